@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/ThreadPool.h"
 
 namespace Engine {
@@ -47,6 +48,19 @@ std::vector<std::shared_ptr<Asset>>& Kept() {
     return kept;
 }
 
+// Scenes of open bundles can be loaded by name or path; hook the bundles into each new runtime's
+// scene manager the first time a bundle opens under it.
+void EnsureSceneSource() {
+    static uint64_t generation = 0;
+    if (!Runtime::Exists() || Runtime::Current().generation() == generation) return;
+    generation = Runtime::Current().generation();
+    Runtime::Current().scenes().AddSource([](const std::string& nameOrPath) -> std::optional<nlohmann::json> {
+        for (AssetBundle* b : Loaded())
+            if (auto scene = b->ReadScene(nameOrPath)) return scene;
+        return std::nullopt;
+    });
+}
+
 }  // namespace
 
 struct AssetBundleCreateRequest::Pending {
@@ -75,6 +89,7 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
         entries_.push_back(Entry{std::move(entryPath), kind, i, {}, false});
     }
     Loaded().push_back(this);
+    if (!scenePaths_.empty()) EnsureSceneSource();
 }
 
 AssetBundle::~AssetBundle() {

@@ -1,5 +1,9 @@
 #include "engine/AsyncOperation.h"
 
+#include <cstdint>
+
+#include "engine/Runtime.h"
+
 namespace Engine {
 
 namespace {
@@ -9,7 +13,16 @@ std::vector<std::shared_ptr<AsyncOperation>>& InFlight() {
 }
 }  // namespace
 
-void AsyncOperation::Start(std::shared_ptr<AsyncOperation> op) { InFlight().push_back(std::move(op)); }
+void AsyncOperation::Start(std::shared_ptr<AsyncOperation> op) {
+    // The frame loop steps the operations once a frame, before the components' Update; hook into
+    // each new runtime the first time an operation starts under it.
+    static uint64_t pumpedGeneration = 0;
+    if (Runtime::Exists() && Runtime::Current().generation() != pumpedGeneration) {
+        pumpedGeneration = Runtime::Current().generation();
+        Runtime::Current().AddFramePump([] { StepAll(); });
+    }
+    InFlight().push_back(std::move(op));
+}
 
 void AsyncOperation::StepAll() {
     auto& ops = InFlight();

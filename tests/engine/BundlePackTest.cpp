@@ -40,12 +40,12 @@ TEST(BundlePack, NestedBundleFoldersAreLeftToTheirOwnBundle) {
     BundleTest::WriteFile(src.path() / "UI/Shop/shop.txt", "shop");
     ASSERT_EQ(BundleTest::Pack(src.path(), out.path()), 0);
 
-    auto ui = AssetBundle::LoadFromFile(out / ("ui" + kExt));
-    auto shop = AssetBundle::LoadFromFile(out / ("ui/shop" + kExt));
+    auto ui = AssetBundle::LoadFromFile(BundleTest::In(out, ("ui" + kExt)));
+    auto shop = AssetBundle::LoadFromFile(BundleTest::In(out, ("ui/shop" + kExt)));
     ASSERT_TRUE(ui && shop);
     EXPECT_EQ(ui->GetAllAssetNames(), (std::vector<std::string>{"UI/Deep/a.txt", "UI/b.txt"}));
     EXPECT_EQ(shop->GetAllAssetNames(), (std::vector<std::string>{"UI/Shop/shop.txt"}));
-    auto data = AssetBundle::LoadFromFile(out / "data");
+    auto data = AssetBundle::LoadFromFile(BundleTest::In(out, "data"));
     ASSERT_TRUE(data);
     auto m = data->LoadAsset<AssetBundleManifest>("AssetBundleManifest");
     ASSERT_TRUE(m);

@@ -21,7 +21,7 @@ protected:
         dir_ = nullptr;
     }
     void TearDown() override { AsyncOperation::AbandonAll(); }
-    static std::string File(const std::string& bundle) { return *dir_ / bundle; }
+    static std::string File(const std::string& bundle) { return BundleTest::In(*dir_, bundle); }
     static std::shared_ptr<AssetBundle> Open(const std::string& bundle) { return AssetBundle::LoadFromFile(File(bundle)); }
     static BundleTest::TempDir* dir_;
 };
@@ -122,8 +122,8 @@ TEST_F(BundleFixture, MalformedContentGivesNothingAndIsLogged) {
 
     BundleTest::TempDir tmp;
     BundleTest::WriteFile(tmp.path() / "notzip", "plain text");
-    EXPECT_FALSE(AssetBundle::LoadFromFile(tmp / "notzip"));
-    EXPECT_FALSE(AssetBundle::LoadFromFile(tmp / "missing"));
+    EXPECT_FALSE(AssetBundle::LoadFromFile(BundleTest::In(tmp, "notzip")));
+    EXPECT_FALSE(AssetBundle::LoadFromFile(BundleTest::In(tmp, "missing")));
     EXPECT_EQ(log.Count("Unable to open bundle file"), 2u);
 
     // A manifest of the wrong shape is refused whole.
@@ -228,7 +228,7 @@ TEST(AssetKinds, RegisteredDataAssetKindsReadTheirJson) {
     BundleTest::WriteFile(src.path() / "Tables/Odd.asset", R"({"type": "Test.Unknown"})");
     BundleTest::WriteFile(src.path() / "Tables/Short.asset", R"({"type": "Test.FontTable"})");
     ASSERT_EQ(BundleTest::Pack(src.path(), out.path()), 0);
-    auto b = AssetBundle::LoadFromFile(out / ("tables" + kExt));
+    auto b = AssetBundle::LoadFromFile(BundleTest::In(out, ("tables" + kExt)));
     ASSERT_TRUE(b);
     EXPECT_EQ(b->GetAllAssetNames().front(), "Tables/Font.asset");  // relative to the sources without a root
 

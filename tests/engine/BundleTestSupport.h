@@ -1,45 +1,22 @@
 #pragma once
-// Helpers for tests that need real bundle files: a temporary folder, and the packer run as the
-// build runs it.
+// Helpers for tests that need real bundle files: the packer run as the build runs it, over a
+// temporary folder.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include <sys/wait.h>
 
+#include "support/TempDir.h"
+
 namespace BundleTest {
 
 namespace fs = std::filesystem;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
 
 // The bundle file extension the packer appends.
 inline const std::string kExt = ".bundle";
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("bundle-test-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return (path_ / rel).string(); }
-
-private:
-    fs::path path_;
-};
-
-inline void WriteFile(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
 
 // Runs `shelltool pack SRC OUT`; its exit status (0 on success).
 inline int Pack(const fs::path& src, const fs::path& out) {
@@ -51,5 +28,8 @@ inline int Pack(const fs::path& src, const fs::path& out) {
 
 // The shared fixture sources.
 inline fs::path FixtureSources() { return fs::path(SHELL_SOURCE_DIR) / "tests/fixtures/bundles"; }
+
+// The path of a file in a folder, as text.
+inline std::string In(const TempDir& dir, const std::string& rel) { return (dir / rel).string(); }
 
 }  // namespace BundleTest
