@@ -90,6 +90,10 @@ private:
 class AssetBundleCreateRequest : public AsyncOperation {
 public:
     const std::shared_ptr<AssetBundle>& assetBundle() const { return bundle_; }
+    // Finishes the open now instead of at the next frame step (waiting for the read if it runs).
+    void CompleteNow() {
+        if (!isDone()) Step();
+    }
     struct Pending;
 
 private:
