@@ -34,9 +34,7 @@ int Overlay::AddDrawer(std::function<void()> draw) {
     static uint64_t generation = 0;
     if (Runtime::Exists() && Runtime::Current().generation() != generation) {
         generation = Runtime::Current().generation();
-        Runtime::Current().AddFramePump([] {
-            if (!State().drawers.empty()) Render();
-        });
+        Runtime::Current().AddFramePump([] { Render(); });
     }
     auto& s = State();
     s.drawers.emplace_back(s.nextId, std::move(draw));

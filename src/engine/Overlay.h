@@ -41,7 +41,7 @@ public:
     static int AddDrawer(std::function<void()> draw);
     static void RemoveDrawer(int id);
     // One overlay pass: runs every drawer and records what they drew. The frame loop runs it once a
-    // frame while drawers exist.
+    // frame from the first drawer on.
     static void Render();
     static const std::vector<OverlayCommand>& Commands();
     // The next pass reports a click on the first button with this text (tests).

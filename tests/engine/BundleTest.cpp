@@ -108,7 +108,8 @@ TEST_F(BundleFixture, ManifestKeepsDeclarationAndDependencyOrder) {
     auto m = data->LoadAsset<AssetBundleManifest>(AssetBundleManifest::kEntryName);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->GetAllAssetBundles(), (std::vector<std::string>{"common" + kExt, "ui/cover" + kExt, "ui/panel" + kExt,
-                                                                 "scenes" + kExt, "config" + kExt}));
+                                                                 "scenes" + kExt, "config" + kExt,
+                                                                 "levels/castle" + kExt}));
     EXPECT_EQ(m->GetDirectDependencies("ui/panel" + kExt), (std::vector<std::string>{"ui/cover" + kExt, "common" + kExt}));
     EXPECT_TRUE(m->GetDirectDependencies("common" + kExt).empty());
     EXPECT_TRUE(m->GetDirectDependencies("UI/Panel" + kExt).empty());  // names are exact

@@ -1,0 +1,74 @@
+#pragma once
+// A runtime with the resource facade on its manager object, the fixture bundles packed into the
+// packaged resources, and empty hot-update and second download folders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/App.h"
+#include "engine/AssetBundle.h"
+#include "engine/BundleTestSupport.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "resources/AssetManager.h"
+#include "resources/BundleManager.h"
+#include "resources/BundleTask.h"
+#include "resources/ResourceManager.h"
+#include "resources/SceneLoadManger.h"
+
+namespace ResourceTest {
+
+using namespace HostFramework;
+using BundleTest::kExt;
+namespace fs = std::filesystem;
+
+class ResourceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& app = Engine::GetApp();
+        app.persistentDataPath = (dir_ / "persist").string();
+        app.packagePath = (dir_ / "package").string();
+        fs::create_directories(dir_ / "persist");
+        ASSERT_EQ(BundleTest::Pack(BundleTest::FixtureSources(), dir_ / "package/data"), 0);
+        auto* go = Engine::SceneObject::Create("GameManager");
+        go->DontDestroyOnLoad();  // as the manager object is: it outlives single scene loads
+        rm_ = go->AddComponent<ResourceManager>();
+    }
+    void TearDown() override { BundleManager::UnloadAllAssetBundles(true); }
+
+    void Frames(int n = 1) { rt_.StepFrames(n); }
+
+    // Packs a one-folder source tree (files relative to its root) into `out`.
+    void PackTree(const fs::path& out, const std::string& description,
+                  std::initializer_list<std::pair<const char*, const char*>> files) {
+        BundleTest::TempDir src;
+        BundleTest::WriteFile(src / "bundles.json", description);
+        for (auto& [rel, text] : files) BundleTest::WriteFile(src / rel, text);
+        ASSERT_EQ(BundleTest::Pack(src.path(), out), 0);
+    }
+
+    static std::shared_ptr<BundleTask> Cached(const std::string& name) { return BundleManager::FindCache(name); }
+    // Reference count of a bundle, cached or in flight.
+    static int Count(const std::string& name) {
+        auto t = Cached(name);
+        if (!t) t = BundleManager::FindLoadTask(name);
+        return t ? t->referenceCount : 0;
+    }
+    static std::vector<std::string> CachePaths() {
+        std::vector<std::string> out;
+        for (auto& t : BundleManager::cache()) out.push_back(t->path);
+        return out;
+    }
+    int ScenesNamed(const std::string& name) {
+        auto scenes = rt_.scenes().loadedScenes();
+        return int(std::count_if(scenes.begin(), scenes.end(), [&](auto* s) { return s->name() == name; }));
+    }
+
+    Engine::Runtime rt_;
+    BundleTest::TempDir dir_;
+    ResourceManager* rm_ = nullptr;
+};
+
+}  // namespace ResourceTest
