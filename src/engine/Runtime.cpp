@@ -17,6 +17,7 @@ namespace Engine {
 namespace {
 
 Runtime* g_current = nullptr;
+uint64_t g_generation = 0;
 
 template <class Fn>
 void Guard(Fn&& fn) {
@@ -50,6 +51,7 @@ double RealTimeNow() { return Runtime::Current().clock().realtimeSinceStartup; }
 
 Runtime::Runtime() : scenes_(std::make_unique<SceneManager>()), previous_(g_current) {
     g_current = this;
+    generation_ = ++g_generation;
     SetMainThread();
     ClearMessages();
 }
