@@ -5,6 +5,9 @@
 #include "app/Base.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "platform/AppleSignInManager.h"
+#include "platform/FirebaseManager.h"
+#include "platform/TrackConst.h"
 #include "update/ProcUpdateClient.h"
 
 namespace HostFramework {
@@ -17,6 +20,8 @@ AppFacade& AppFacade::Instance() {
 AppFacade::AppFacade() { InitFramework(); }
 
 void AppFacade::StartUp() {
+    auto* firebase = FirebaseManager::GetInstance();
+    if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
     AddManager<Manager>("VersionManager");
@@ -31,10 +36,11 @@ void AppFacade::StartUp() {
     AddManager<Manager>("EventManager");
     AddManager<Manager>("TCP");
     AddManager<Manager>("DatabaseManager");
-    AddManager<Manager>("AppleSignInManager");
+    AddManager<AppleSignInManager>("AppleSignInManager");
 
     if (auto* gm = gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
     Engine::Log::Info("AppFacade.StartUp end");
+    if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupEnd);
 }
 
 }  // namespace HostFramework

@@ -4,6 +4,7 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
+#include "platform/FirebaseManager.h"
 #include "update/ProcUpdateClient.h"
 
 namespace HostFramework {
@@ -17,6 +18,7 @@ Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     // Game.OnDestroy, closing the script host, the TCP channels and the funnel clock restart join
     // here with their managers.
     GameManager::initialize = false;
+    if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
 }
 
