@@ -64,6 +64,11 @@ public:
     // Computed on each read.
     static std::string updateServerUrl() { return SEVER_URL_IP + "updaty2/zs/"; }
     static std::string configUrl() { return SEVER_URL_IP + "updaty2/as/index.php"; }
+    // The engine's application data path + "/" + AppName.
+    static std::string FrameworkRoot();
+    // Start from FrameworkRoot on first use; the scripts may change them.
+    static std::string& luaDir();
+    static std::string& bindingLuaDir();
     static constexpr bool isHuaWeiPlatform() { return androidPlatform == AndroidPlatform::HuaWei; }
 };
 

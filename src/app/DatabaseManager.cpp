@@ -42,10 +42,6 @@ std::shared_ptr<DatabaseNonQueryJob> DatabaseManager::StartExecuteNonQuery(std::
     return job;
 }
 
-ThreadManager* DatabaseManager::Threads() const {
-    return gameObject() ? gameObject()->GetComponent<ThreadManager>() : nullptr;
-}
-
 void DatabaseManager::Update() {
     if (currentJob) {
         if (currentJob->threadJob() && currentJob->threadJob()->finished()) currentJob.reset();
@@ -54,7 +50,7 @@ void DatabaseManager::Update() {
     if (queryJobs.empty()) return;
     currentJob = std::move(queryJobs.front());
     queryJobs.pop_front();
-    if (auto* threads = Threads()) currentJob->StartJob(*threads);
+    if (auto* threads = ThreadManager<HostFramework::ThreadManager>()) currentJob->StartJob(*threads);
     else throw Engine::NullReference("ThreadManager is not registered");
 }
 

@@ -10,7 +10,7 @@
 
 #include "app/SqliteDatabase.h"
 #include "app/ThreadJob.h"
-#include "engine/Component.h"
+#include "app/Base.h"
 #include "engine/Waitable.h"
 
 namespace HostFramework {
@@ -52,7 +52,7 @@ public:
     void StartJob(ThreadManager& threads) override;
 };
 
-class DatabaseManager : public Engine::Component {
+class DatabaseManager : public Manager {
     ENGINE_TYPE_NAME("HostFramework.DatabaseManager")
 public:
     std::shared_ptr<DatabaseQueryJob> StartExecuteQuery(std::shared_ptr<SqliteDatabase> database, std::string query,
@@ -63,8 +63,6 @@ public:
     void Update() override;
 
 private:
-    ThreadManager* Threads() const;
-
     std::deque<std::shared_ptr<DatabaseJob>> queryJobs;
     std::shared_ptr<DatabaseJob> currentJob;
 };

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/ThreadJob.h"
-#include "engine/Component.h"
+#include "app/Base.h"
 
 namespace HostFramework {
 
-class ThreadManager : public Engine::Component {
+class ThreadManager : public Manager {
     ENGINE_TYPE_NAME("HostFramework.ThreadManager")
 public:
     ThreadManager();

@@ -9,13 +9,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
 #include <stdexcept>
 
+#include "app/AppConst.h"
 #include "app/AppSettings.h"
+#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 
@@ -232,6 +235,61 @@ std::string Util::GetFileText(const std::string& path) {
     // A text reader drops the UTF-8 byte-order mark.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;
+}
+
+std::string Util::EngineDataPath() {
+    std::filesystem::path package(Engine::GetApp().packagePath);
+    return package.parent_path().string();
+}
+
+std::string Util::DataPath() {
+    const auto& app = Engine::GetApp();
+    if (app.isMobile()) return app.persistentDataPath + "/";
+    std::string data = EngineDataPath();
+    auto slash = data.rfind('/');
+    std::string base = slash == std::string::npos ? std::string() : data.substr(0, slash + 1);
+    return base + std::string(AppConst::AppName) + "/";
+}
+
+std::string Util::PackagePath() { return Engine::GetApp().packagePath; }
+std::string Util::LuaPackagePath() { return (std::filesystem::path(PackagePath()) / "Lua").string(); }
+std::string Util::AssetsPackagePath() { return (std::filesystem::path(PackagePath()) / "data").string(); }
+
+std::string Util::configPath() { return Engine::GetApp().persistentDataPath + "/data/lua/app/config/cfg"; }
+
+std::string Util::outputPath() {
+    namespace fs = std::filesystem;
+    fs::path twoUp = fs::path(EngineDataPath()).parent_path().parent_path();
+    std::string path = twoUp.string() + "/LatestRes/PackagedRes" + "/" + std::string(platformName) + "/data";
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return path;
+}
+
+bool Util::NetAvailable() { return Engine::GetApp().reachability != Engine::Reachability::NotReachable; }
+bool Util::IsWifi() { return Engine::GetApp().reachability == Engine::Reachability::ViaLocalAreaNetwork; }
+
+int Util::CheckRuntimeFile() {
+    namespace fs = std::filesystem;
+    if (Engine::GetApp().platform != Engine::Platform::Editor) return 0;
+    std::error_code ec;
+    if (!fs::is_directory(EngineDataPath() + "/" + AppConst::AssetDir + "/", ec)) return -1;
+    fs::path glue = fs::path(EngineDataPath()) / std::string(AppConst::AppName) / "Binding" / "Generated";
+    if (!fs::is_directory(glue, ec) || fs::is_empty(glue, ec)) return -2;
+    return 0;
+}
+
+Engine::SceneObject* Util::Child(const Engine::SceneObject* go, std::string_view subnode) {
+    return go ? go->Find(subnode) : nullptr;
+}
+
+Engine::SceneObject* Util::Peer(const Engine::SceneObject* go, std::string_view subnode) {
+    return go && go->parent() ? go->parent()->Find(subnode) : nullptr;
+}
+
+void Util::ClearChild(Engine::SceneObject* go) {
+    if (!go) return;
+    for (size_t i = go->childCount(); i-- > 0;) Engine::Destroy(go->GetChild(i));
 }
 
 void Util::Log(std::string_view str) { Engine::Log::Info(str); }

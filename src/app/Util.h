@@ -8,12 +8,50 @@
 #include <string>
 #include <string_view>
 
+#include "engine/SceneObject.h"
+
 namespace HostFramework {
 
 class Util {
 public:
     static constexpr std::string_view DATA = "data";
     static std::string rootPath() { return "Assets/Zarvo"; }
+
+    // Path roots. The product runs the android profile: the data path is the persistent folder.
+    static std::string DataPath();
+    static std::string LUA_HOTFIX_PATH() { return DataPath() + "data/"; }
+    static std::string SECOND_HOTFIX_PATH() { return DataPath() + ".upd_second/"; }
+    static constexpr std::string_view DOWNLOAD_RELATIVE_PATH = "data/";
+    static constexpr std::string_view SECOND_DOWNLOAD_RELATIVE_PATH = ".upd_second/";
+    static std::string PackagePath();
+    static std::string LuaPackagePath();
+    static std::string AssetsPackagePath();
+    static std::string configPath();
+    static std::string outputPath();  // a development folder, created when missing
+    static constexpr std::string_view platformName = "android";
+    // The engine's application data path: the folder that holds the packaged-resources folder.
+    static std::string EngineDataPath();
+
+    static bool NetAvailable();
+    static bool IsWifi();
+    // 0 off the editor; -1 without the packaged-resources folder; -2 without generated binding glue.
+    static int CheckRuntimeFile();
+
+    // Scene-tree helpers; nothing for a missing object.
+    static Engine::SceneObject* Child(const Engine::SceneObject* go, std::string_view subnode);
+    static Engine::SceneObject* Peer(const Engine::SceneObject* go, std::string_view subnode);
+    static void ClearChild(Engine::SceneObject* go);
+    template <class T>
+    static T* Add(Engine::SceneObject* go) {
+        if (!go) return nullptr;
+        for (T* c : go->GetComponents<T>()) Engine::DestroyImmediate(c);
+        return go->AddComponent<T>();
+    }
+    template <class T>
+    static T* Get(const Engine::SceneObject* go, std::string_view subnode) {
+        Engine::SceneObject* child = Child(go, subnode);
+        return child ? child->GetComponent<T>() : nullptr;
+    }
 
     // Digests. Files, streams and the signature in upper-case hex; bytes and texts in lower case.
     static std::string md5file(const std::string& file);  // throws "md5file() fail, error:..."

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/AppFacade.h"
 #include "app/DatabaseManager.h"
 #include "app/ThreadManager.h"
 #include "engine/Log.h"
@@ -30,8 +31,14 @@ protected:
     TestSupport::TempDir dir;
     Engine::Runtime rt;
     Engine::SceneObject* object = Engine::SceneObject::Create("GameManager");
-    ThreadManager* threads = object->AddComponent<ThreadManager>();
-    DatabaseManager* db = object->AddComponent<DatabaseManager>();
+    ThreadManager* threads = Register<ThreadManager>("ThreadManager");
+    DatabaseManager* db = Register<DatabaseManager>("DatabaseManager");
+
+    template <class T>
+    static T* Register(const std::string& name) {
+        AppFacade::Instance().AddManager<T>(name);
+        return AppFacade::Instance().GetManager<T>(name);
+    }
     std::shared_ptr<SqliteDatabase> database = std::make_shared<SqliteDatabase>((dir / "game.db").string());
 };
 

@@ -105,3 +105,61 @@ TEST(UtilTest, FileTextAndTime) {
     EXPECT_THROW(Util::GetFileText((dir / "none").string()), std::runtime_error);
     EXPECT_NEAR(static_cast<double>(Util::GetTime()) / 1000.0, static_cast<double>(Util::GetSecondsTime()), 1.5);
 }
+
+#include "app/AppConst.h"
+#include "engine/App.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+
+TEST(UtilPathsTest, AndroidProfileAndEditorProfile) {
+    Engine::Runtime rt;
+    TestSupport::TempDir dir;
+    auto& app = Engine::GetApp();
+    app.persistentDataPath = (dir / "persist").string();
+    app.packagePath = (dir / "proj/Assets" / AppConst::AssetDir).string();
+
+    app.platform = Engine::Platform::Android;
+    EXPECT_EQ(Util::DataPath(), app.persistentDataPath + "/");
+    EXPECT_EQ(Util::LUA_HOTFIX_PATH(), app.persistentDataPath + "/data/");
+    EXPECT_EQ(Util::SECOND_HOTFIX_PATH(), app.persistentDataPath + "/.upd_second/");
+    EXPECT_EQ(Util::configPath(), Util::LUA_HOTFIX_PATH() + "lua/app/config/cfg") << "the same folder on a phone";
+    EXPECT_EQ(Util::LuaPackagePath(), app.packagePath + "/Lua");
+    EXPECT_EQ(Util::CheckRuntimeFile(), 0);
+
+    app.platform = Engine::Platform::Editor;
+    EXPECT_EQ(Util::DataPath(), (dir / "proj/Zarvo/").string()) << "beside the project's asset folder";
+    EXPECT_NE(Util::configPath(), Util::LUA_HOTFIX_PATH() + "lua/app/config/cfg");
+    EXPECT_EQ(AppConst::FrameworkRoot(), (dir / "proj/Assets/Zarvo").string());
+    EXPECT_EQ(Util::CheckRuntimeFile(), -1);
+    std::filesystem::create_directories(app.packagePath);
+    EXPECT_EQ(Util::CheckRuntimeFile(), -2);
+    TestSupport::WriteFile(dir / "proj/Assets/Zarvo/Binding/Generated/glue.lua", "-- glue");
+    EXPECT_EQ(Util::CheckRuntimeFile(), 0);
+
+    app.reachability = Engine::Reachability::ViaCarrierData;
+    EXPECT_TRUE(Util::NetAvailable());
+    EXPECT_FALSE(Util::IsWifi());
+    app.reachability = Engine::Reachability::NotReachable;
+    EXPECT_FALSE(Util::NetAvailable());
+}
+
+TEST(UtilPathsTest, SceneTreeHelpers) {
+    Engine::Runtime rt;
+    auto* root = Engine::SceneObject::Create("root");
+    auto* a = Engine::SceneObject::Create("a");
+    a->SetParent(root);
+    auto* b = Engine::SceneObject::Create("b");
+    b->SetParent(a);
+    auto* c = Engine::SceneObject::Create("c");
+    c->SetParent(root);
+
+    EXPECT_EQ(Util::Child(root, "a/b"), b);
+    EXPECT_EQ(Util::Child(root, "x"), nullptr);
+    EXPECT_EQ(Util::Child(nullptr, "a"), nullptr);
+    EXPECT_EQ(Util::Peer(a, "c"), c);
+    EXPECT_EQ(Util::Peer(root, "a"), nullptr) << "a root has no peers";
+    Util::ClearChild(nullptr);
+    Util::ClearChild(root);
+    rt.Step(1.0 / 60);
+    EXPECT_EQ(root->childCount(), 0u);
+}
