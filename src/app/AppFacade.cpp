@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "app/Base.h"
+#include "app/DatabaseManager.h"
+#include "app/EventManager.h"
+#include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
 #include "platform/AppleSignInManager.h"
@@ -28,14 +31,14 @@ void AppFacade::StartUp() {
     AddManager<Manager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");
-    AddManager<Manager>("ThreadManager");
+    AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
     AddManager<Manager>("CommandManager");
     AddManager<Manager>("Network");
     AddManager<Manager>("ReportErrorManager");
-    AddManager<Manager>("EventManager");
+    AddManager<EventManager>("EventManager");
     AddManager<Manager>("TCP");
-    AddManager<Manager>("DatabaseManager");
+    AddManager<DatabaseManager>("DatabaseManager");
     AddManager<AppleSignInManager>("AppleSignInManager");
 
     if (auto* gm = gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
