@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "lua/Lua.h"
 #include "network/BytesAllocator.h"
 #include "network/TcpStreamCoDec.h"
 
@@ -419,5 +420,113 @@ void TcpChannel::Close() {
     });
     if (shutDown) Engine::Log::Info("Socket Shutdown end");
 }
+
+// Script callbacks: each keeps its function reference, so the scripts can read back what they set.
+// A script error inside one is logged and the channel goes on with the next command.
+namespace {
+
+void ReportScriptError(const char* callback, const std::exception& e) {
+    Engine::Log::Error(std::string("TcpChannel ") + callback + " error: " + e.what());
+}
+
+struct ScriptConnectFinish {
+    Lua::Function fn;
+    void operator()(bool ok) const {
+        if (!fn) return;
+        try {
+            fn.Call(ok);
+        } catch (const std::exception& e) {
+            ReportScriptError("OnConnectFinish", e);
+        }
+    }
+};
+
+struct ScriptNotify {
+    Lua::Function fn;
+    const char* name;
+    void operator()() const {
+        if (!fn) return;
+        try {
+            fn.Call();
+        } catch (const std::exception& e) {
+            ReportScriptError(name, e);
+        }
+    }
+};
+
+struct ScriptRevData {
+    Lua::Function fn;
+    void operator()(int32_t userID, int32_t msgID, int32_t roomeID, int32_t requestID, int32_t sequence, int32_t flag,
+                    int32_t apkVersion, int32_t resVersion, int32_t dataVersion, const std::string& sessionID,
+                    std::string_view data) const {
+        if (!fn) return;
+        try {
+            fn.Call(userID, msgID, roomeID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                    std::string_view(sessionID), data);
+        } catch (const std::exception& e) {
+            ReportScriptError("OnRevData", e);
+        }
+    }
+};
+
+template <class Hook, class F>
+Lua::Function ScriptFunctionOf(const std::function<F>& hook) {
+    const Hook* h = hook.template target<Hook>();
+    return h ? h->fn : Lua::Function();
+}
+
+Lua::Registration reg([] {
+    using Network::TcpChannel;
+    Lua::Class<TcpChannel>("Network.TcpChannel")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, std::string>()
+        .Method("Connect", [](TcpChannel& c) { c.Connect(); })
+        .Method("Connect", [](TcpChannel& c, const std::string& host, int32_t port) { c.Connect(host, port); })
+        .Method("Send",
+                [](TcpChannel& c, int32_t UserID, int32_t MsgID, int32_t RoomID, int32_t RequestID,
+                   const std::string& SessionID, int32_t flag, int32_t sequence, int32_t apkVersion,
+                   int32_t resVersion, int32_t dataVersion, std::optional<std::string_view> _data) {
+                    if (flag < 0 || flag > 255) throw Engine::ArgumentError("flag must be a byte, got " + std::to_string(flag));
+                    c.Send(UserID, MsgID, RoomID, RequestID, SessionID, static_cast<uint8_t>(flag), sequence,
+                           apkVersion, resVersion, dataVersion, _data.value_or(std::string_view()));
+                })
+        .Method("Receive",
+                [](TcpChannel& c, Lua::Out<int32_t>& userID, Lua::Out<int32_t>& msgID, Lua::Out<int32_t>& roomID,
+                   Lua::Out<int32_t>& requestID, Lua::Out<int32_t>& sequence, Lua::Out<int32_t>& flag,
+                   Lua::Out<int32_t>& apkVersion, Lua::Out<int32_t>& resVersion, Lua::Out<int32_t>& dataVersion,
+                   Lua::Out<std::string>& sessionID, Lua::Out<int32_t>& length) {
+                    return c.Receive(*userID, *msgID, *roomID, *requestID, *sequence, *flag, *apkVersion,
+                                     *resVersion, *dataVersion, *sessionID, *length);
+                })
+        .Method("Tick", &TcpChannel::Tick)
+        .Method("Close", &TcpChannel::Close)
+        .Property("IsConnected", [](TcpChannel& c) { return c.IsConnected(); })
+        .Property("host", &TcpChannel::host)
+        .Property("port", &TcpChannel::port)
+        .Property("tag", &TcpChannel::tag)
+        .Property(
+            "OnConnectFinish", [](TcpChannel& c) { return ScriptFunctionOf<ScriptConnectFinish>(c.OnConnectFinish); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnConnectFinish = f ? std::function<void(bool)>(ScriptConnectFinish{f}) : nullptr;
+            })
+        .Property(
+            "OnDisconnect", [](TcpChannel& c) { return ScriptFunctionOf<ScriptNotify>(c.OnDisconnect); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnDisconnect = f ? std::function<void()>(ScriptNotify{f, "OnDisconnect"}) : nullptr;
+            })
+        .Property(
+            "OnChannelError", [](TcpChannel& c) { return ScriptFunctionOf<ScriptNotify>(c.OnChannelError); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnChannelError = f ? std::function<void()>(ScriptNotify{f, "OnChannelError"}) : nullptr;
+            })
+        .Property(
+            "OnRevData", [](TcpChannel& c) { return ScriptFunctionOf<ScriptRevData>(c.OnRevData); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnRevData = f ? TcpChannel::OnRevDataDelegate(ScriptRevData{f}) : nullptr;
+            });
+});
+
+}  // namespace
+
 
 }  // namespace Network
