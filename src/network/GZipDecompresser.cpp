@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/ThreadPool.h"
+#include "lua/Lua.h"
 #include "network/BytesAllocator.h"
 
 namespace HostFramework {
@@ -60,5 +61,12 @@ void GZipDecompresser::DecompressAsync(std::string compressedData, ResultHook on
             if (onResult) onResult(std::move(result));
         });
 }
+
+// DecompressAsync joins these once the background job handle it answers with is available.
+static Lua::Registration reg([] {
+    Lua::Class<GZipDecompresser>("HostFramework.GZipDecompresser")
+        .Static("GetInstance", [] { return GZipDecompresser::GetInstance(); })
+        .StaticProperty("instance", [] { return GZipDecompresser::instance(); });
+});
 
 }  // namespace HostFramework

@@ -6,9 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Singleton.h"
+
 namespace HostFramework {
 
-class GZipDecompresser {
+// The singleton instance holds no state; the scripts reach the class through it.
+class GZipDecompresser : public Singleton<GZipDecompresser> {
+    ENGINE_TYPE_NAME("HostFramework.GZipDecompresser")
 public:
     using ResultHook = std::function<void(std::vector<uint8_t> inflated)>;
     using ErrorHook = std::function<void(const std::string& error)>;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
 #include "network/BytesAllocator.h"
 #include "network/GZipDecompresser.h"
 #include "network/TcpTestPeer.h"
@@ -87,6 +89,14 @@ TEST(GZipDecompresserTest, BadInputEndsTheJobWithAnError) {
         EXPECT_FALSE(o.result.has_value()) << c.name;
         EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before) << c.name;
     }
+}
+
+TEST(GZipDecompresserTest, TheSingletonLivesOnItsOwnPersistentObject) {
+    Engine::Runtime rt;
+    auto* instance = GZipDecompresser::GetInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->gameObject()->name(), "Singleton-HostFramework.GZipDecompresser");
+    EXPECT_EQ(GZipDecompresser::instance(), instance);
 }
 
 }  // namespace
