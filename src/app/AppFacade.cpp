@@ -8,6 +8,7 @@
 #include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "network/TcpManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
@@ -37,7 +38,7 @@ void AppFacade::StartUp() {
     AddManager<Manager>("Network");
     AddManager<Manager>("ReportErrorManager");
     AddManager<EventManager>("EventManager");
-    AddManager<Manager>("TCP");
+    AddManager<TcpManager>("TCP");
     AddManager<DatabaseManager>("DatabaseManager");
     AddManager<AppleSignInManager>("AppleSignInManager");
 
