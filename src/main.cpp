@@ -13,6 +13,8 @@
 #include "app/StartScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "platform/SdkHost.h"
+#include "sdk/Services.h"
 
 namespace {
 
@@ -91,9 +93,17 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    try {
+        HostFramework::SdkHost::Start(o.sim);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gameshell: %s\n", e.what());
+        return 2;
+    }
+
     HostFramework::RegisterStartScene();
     runtime.scenes().LoadScene("Start");
     runtime.RunRealtime(o.frames, o.seconds, o.fast, &g_stop);
     runtime.Shutdown();
+    Sdk::Services::Get().record().Flush();  // the analytics file is complete when the process ends
     return 0;
 }

@@ -3,8 +3,15 @@
 #include <memory>
 
 #include "app/Base.h"
+#include "app/DatabaseManager.h"
+#include "app/EventManager.h"
+#include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "network/TcpManager.h"
+#include "platform/AppleSignInManager.h"
+#include "platform/FirebaseManager.h"
+#include "platform/TrackConst.h"
 #include "update/ProcUpdateClient.h"
 
 namespace HostFramework {
@@ -17,24 +24,27 @@ AppFacade& AppFacade::Instance() {
 AppFacade::AppFacade() { InitFramework(); }
 
 void AppFacade::StartUp() {
+    auto* firebase = FirebaseManager::GetInstance();
+    if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
     AddManager<Manager>("VersionManager");
     AddManager<Manager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");
-    AddManager<Manager>("ThreadManager");
+    AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
     AddManager<Manager>("CommandManager");
     AddManager<Manager>("Network");
     AddManager<Manager>("ReportErrorManager");
-    AddManager<Manager>("EventManager");
-    AddManager<Manager>("TCP");
-    AddManager<Manager>("DatabaseManager");
-    AddManager<Manager>("AppleSignInManager");
+    AddManager<EventManager>("EventManager");
+    AddManager<TcpManager>("TCP");
+    AddManager<DatabaseManager>("DatabaseManager");
+    AddManager<AppleSignInManager>("AppleSignInManager");
 
     if (auto* gm = gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
     Engine::Log::Info("AppFacade.StartUp end");
+    if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupEnd);
 }
 
 }  // namespace HostFramework

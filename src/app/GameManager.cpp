@@ -1,6 +1,7 @@
 #include "app/GameManager.h"
 
 #include "app/AppFacade.h"
+#include "app/Loom.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -11,7 +12,7 @@ void GameManager::Awake() {
     gameObject()->DontDestroyOnLoad();
     auto& app = Engine::GetApp();
     app.multiTouchEnabled = false;
-    // The main-thread queue joins this object here once it exists.
+    Loom::Initialize(gameObject());
     app.targetFrameRate = 60;
     // The text-table manager joins this object here once it exists.
     app.sleepTimeout = Engine::SleepNever;

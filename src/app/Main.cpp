@@ -2,15 +2,36 @@
 
 #include "app/AppFacade.h"
 #include "engine/App.h"
+#include "platform/AppsFlyerManager.h"
+#include "platform/CloudServicesInit.h"
+#include "platform/FacebookManager.h"
+#include "platform/FirebaseManager.h"
+#include "platform/PlatformUtils.h"
+#include "platform/SdkHost.h"
+#include "platform/SignInManager.h"
+#include "platform/TrackConst.h"
 
 namespace HostFramework {
 
 void Main::Awake() { Engine::Render::SetDebugOverlayEnabled(false); }
 
 void Main::Start() {
-    // The funnel clock restart and "hotfix_main_start_start" come first, with the analytics wrapper.
+    SdkHost::Attach();
+    auto* firebase = FirebaseManager::GetInstance();
+    if (firebase) {
+        firebase->ResetStartTime();
+        firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixMainStartBegin);
+    }
     AppFacade::Instance().StartUp();
-    // Then the platform services start in their fixed order, and "hotfix_main_start_end".
+    if (firebase) firebase->Init();
+    CloudServicesInit::Init();
+    GoogleSignInManager::Register();
+    HuaWeiSignInManager::Register();
+    PlatformUtils::GetInstance();
+    AppsFlyerManager::Init();
+    FacebookManager::init();
+    FacebookSignInManager::Register();
+    if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixMainStartEnd);
 }
 
 }  // namespace HostFramework

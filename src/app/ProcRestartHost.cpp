@@ -4,6 +4,8 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
+#include "network/TcpManager.h"
+#include "platform/FirebaseManager.h"
 #include "update/ProcUpdateClient.h"
 
 namespace HostFramework {
@@ -14,9 +16,10 @@ void ProcRestartHost::onBegin() {
 
 Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     co_await Engine::NextFrame();
-    // Game.OnDestroy, closing the script host, the TCP channels and the funnel clock restart join
-    // here with their managers.
+    // Game.OnDestroy and closing the script host come first, with the script host.
     GameManager::initialize = false;
+    if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
+    if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/Messages.h"
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
+#include "engine/WebRequest.h"
 
 namespace Engine {
 
@@ -245,6 +246,7 @@ void Runtime::Step(double dt) {
     }
 
     DeliverMessages();
+    Guard([] { WebRequest::PumpAll(); });
     for (size_t i = 0; i < pumps_.size(); ++i) Guard([&] { pumps_[i].second(); });
 
     {

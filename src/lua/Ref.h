@@ -1,0 +1,67 @@
+#pragma once
+// References from C++ to script values (functions, tables, coroutines). A reference knows the
+// state it points into: once that state is closed it reads as unset. Copies share one registry
+// slot; the last copy releases it, from any thread (off the main thread through the release queue).
+#include <memory>
+#include <string_view>
+
+#include "lua/Core.h"
+
+namespace Lua {
+
+class Ref {
+public:
+    Ref() = default;
+    // Takes the value at `index` of the stack (does not pop it). Nil gives an unset reference.
+    Ref(lua_State* L, int index);
+
+    // Set while the state it points into is open.
+    bool Valid() const { return slot_ && slot_->core->open.load(std::memory_order_acquire); }
+    explicit operator bool() const { return Valid(); }
+    uint64_t Generation() const { return slot_ ? slot_->core->generation : 0; }
+    void Reset() { slot_.reset(); }
+
+    // Pushes the value (nil when unset) and returns the state, or null when unset.
+    lua_State* Push() const;
+    int Type() const;  // LUA_T* of the value, LUA_TNONE when unset
+    lua_State* L() const { return Valid() ? slot_->core->L : nullptr; }
+
+    // Same script value (raw equality), or both unset.
+    bool operator==(const Ref& o) const;
+
+private:
+    struct Slot {
+        std::shared_ptr<Core> core;
+        int ref;
+        ~Slot();
+    };
+    std::shared_ptr<Slot> slot_;
+};
+
+class Function : public Ref {
+public:
+    using Ref::Ref;
+    Function() = default;
+    explicit Function(Ref r) : Ref(std::move(r)) {}
+
+    // Protected call; a script error comes back as Lua::Error with the raw message.
+    // R may be void, a value type, or std::tuple<...> for several results.
+    template <class R = void, class... A>
+    R Call(A&&... args) const;
+};
+
+class Table : public Ref {
+public:
+    using Ref::Ref;
+    Table() = default;
+    explicit Table(Ref r) : Ref(std::move(r)) {}
+
+    template <class T>
+    T Get(std::string_view key) const;
+    template <class T>
+    void Set(std::string_view key, const T& value) const;
+    // The field as a function reference (unset when it is not a function).
+    Function GetFunction(std::string_view key) const;
+};
+
+}  // namespace Lua

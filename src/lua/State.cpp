@@ -1,0 +1,381 @@
+#include "lua/State.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/Log.h"
+#include "lua/Chunk.h"
+
+namespace Lua {
+
+namespace detail {
+extern char kCacheKey;
+extern char kStateKey;
+void BindAll(lua_State* L);
+}  // namespace detail
+
+namespace {
+std::atomic<uint64_t> g_generation{0};
+
+DiskScriptFiles& DefaultFiles() {
+    static DiskScriptFiles files;
+    return files;
+}
+
+// Runs C++ work from a C function; a C++ exception becomes a script error after the handler
+// has finished, so raising it unwinds no C++ frame.
+template <class F>
+int Guarded(lua_State* L, F&& f) {
+    int results = 0;
+    bool failed = false;
+    try {
+        results = f();
+    } catch (const std::exception& e) {
+        lua_pushstring(L, e.what());
+        failed = true;
+    }
+    if (failed) return lua_error(L);
+    return results;
+}
+
+std::string NotFoundMessage(std::string_view name) {
+    std::string msg = "cannot open " + std::string(name) + ": No such file or directory";
+    for (auto& c : ScriptFiles::Candidates(name)) msg += "\n\tno file '" + c + "'";
+    return msg;
+}
+
+// Loads a script file by name through the lookup and the chunk loader. Pushes the function
+// (true) or the error message (false).
+bool LoadScriptFile(lua_State* L, std::string_view name) {
+    State* s = State::From(L);
+    auto data = s->Files().ReadFile(name);
+    if (!data) {
+        const std::string msg = NotFoundMessage(name);
+        lua_pushlstring(L, msg.data(), msg.size());
+        return false;
+    }
+    const std::string chunkName = "@" + std::string(name);
+    return Chunk::Load(L, data->data(), data->size(), chunkName.c_str()) == 0;
+}
+
+int LuaLoadString(lua_State* L) {
+    size_t n = 0;
+    const char* s = luaL_checklstring(L, 1, &n);
+    const char* name = luaL_optstring(L, 2, s);
+    if (Chunk::Load(L, s, n, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+// load(string | reader function [, chunkname]): a reader's pieces are joined, then loaded.
+int LuaLoad(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) return LuaLoadString(L);
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char* name = luaL_optstring(L, 2, "=(load)");
+    lua_settop(L, 2);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnoneornil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) return luaL_error(L, "reader function must return a string");
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    if (Chunk::Load(L, s, n, name) == 0) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int LuaLoadFile(lua_State* L) {
+    size_t n = 0;
+    const char* name = luaL_checklstring(L, 1, &n);
+    const int ok = Guarded(L, [&] { return LoadScriptFile(L, std::string_view(name, n)) ? 1 : 0; });
+    if (ok) return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int LuaDoFile(lua_State* L) {
+    size_t n = 0;
+    const char* name = luaL_checklstring(L, 1, &n);
+    lua_settop(L, 1);
+    const int ok = Guarded(L, [&] { return LoadScriptFile(L, std::string_view(name, n)) ? 1 : 0; });
+    if (!ok) return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// require's file searcher: dots become slashes; a module found nowhere gives one "no file" line
+// per pattern.
+int LuaSearcher(lua_State* L) {
+    size_t n = 0;
+    const char* raw = luaL_checklstring(L, 1, &n);
+    const int r = Guarded(L, [&]() -> int {
+        std::string name(raw, n);
+        std::replace(name.begin(), name.end(), '.', '/');
+        State* s = State::From(L);
+        auto data = s->Files().ReadFile(name);
+        if (!data) {
+            std::string msg;
+            for (auto& c : ScriptFiles::Candidates(name)) msg += "\n\tno file '" + c + "'";
+            lua_pushlstring(L, msg.data(), msg.size());
+            return 1;
+        }
+        const std::string chunkName = "@" + name;
+        if (Chunk::Load(L, data->data(), data->size(), chunkName.c_str()) == 0) return 1;
+        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", raw, name.c_str(), lua_tostring(L, -1));
+        return -1;
+    });
+    if (r < 0) return lua_error(L);
+    return 1;
+}
+
+int GetFieldFn(lua_State* L) {
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int SetFieldFn(lua_State* L) {
+    lua_settable(L, 1);
+    return 0;
+}
+}  // namespace
+
+namespace detail {
+void ProtectedGetField(lua_State* L, int table, std::string_view key) {
+    const int base = lua_gettop(L);
+    lua_pushcfunction(L, GetFieldFn);
+    lua_pushvalue(L, table);
+    lua_pushlstring(L, key.data(), key.size());
+    ProtectedCall(L, base, 2, 1);
+}
+
+void ProtectedSetField(lua_State* L, int table, std::string_view key) {
+    const int base = lua_gettop(L) - 1;  // the value is on top
+    lua_pushcfunction(L, SetFieldFn);
+    lua_pushvalue(L, table);
+    lua_pushlstring(L, key.data(), key.size());
+    lua_pushvalue(L, base + 1);
+    ProtectedCall(L, base, 3, 0);
+    lua_settop(L, base);
+}
+}  // namespace detail
+
+Function Table::GetFunction(std::string_view key) const {
+    lua_State* L = this->L();
+    if (!L) return {};
+    const int base = lua_gettop(L);
+    detail::PushRef(L, *this);
+    detail::ProtectedGetField(L, base + 1, key);
+    Function f;
+    if (lua_isfunction(L, -1)) f = Function(L, -1);
+    lua_settop(L, base);
+    return f;
+}
+
+State::State() : files_(&DefaultFiles()) {
+    L_ = luaL_newstate();
+    if (!L_) throw std::runtime_error("cannot create a script state");
+    core_ = std::make_shared<Core>();
+    core_->L = L_;
+    core_->generation = ++g_generation;
+    lua_pushlightuserdata(L_, &detail::kStateKey);
+    lua_pushlightuserdata(L_, this);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    luaL_openlibs(L_);
+    // One userdata per host object while the scripts hold it.
+    lua_pushlightuserdata(L_, &detail::kCacheKey);
+    lua_newtable(L_);
+    lua_newtable(L_);
+    lua_pushliteral(L_, "v");
+    lua_setfield(L_, -2, "__mode");
+    lua_setmetatable(L_, -2);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
+    InstallLoaders();
+    lua_settop(L_, 0);
+}
+
+State::~State() { Dispose(); }
+
+State* State::From(lua_State* L) {
+    lua_pushlightuserdata(L, &detail::kStateKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* s = static_cast<State*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return s;
+}
+
+void State::InstallLoaders() {
+    lua_State* L = L_;
+    lua_getglobal(L, "package");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_getfield(L, -1, "loaders");
+    // Keep the preload searcher; the file searcher is ours; no C searchers.
+    lua_rawgeti(L, -1, 1);
+    lua_newtable(L);
+    lua_insert(L, -2);
+    lua_rawseti(L, -2, 1);
+    lua_pushcfunction(L, LuaSearcher);
+    lua_rawseti(L, -2, 2);
+    lua_setfield(L, -3, "loaders");
+    lua_pop(L, 2);
+
+    lua_register(L, "loadstring", LuaLoadString);
+    lua_register(L, "load", LuaLoad);
+    lua_register(L, "loadfile", LuaLoadFile);
+    lua_register(L, "dofile", LuaDoFile);
+
+    // The natives behind the prelude's wait helpers.
+    lua_newtable(L);
+    lua_pushcfunction(L, &State::LuaWait);
+    lua_setfield(L, -2, "Wait");
+    lua_setglobal(L, "BindingNative");
+}
+
+int State::LuaWait(lua_State* L) {
+    const int kind = luaL_checkint(L, 1);
+    luaL_checktype(L, 3, LUA_TTHREAD);
+    if (kind < WaitHost::Seconds || kind > WaitHost::Handle) return luaL_error(L, "unknown wait kind %d", kind);
+    if (kind != WaitHost::Handle) luaL_checknumber(L, 2);
+    return Guarded(L, [&]() -> int {
+        State* s = State::From(L);
+        if (!s->waitHost_) throw std::runtime_error("no host for script waits");
+        HostObject handle;
+        double amount = 0;
+        if (kind == WaitHost::Handle) {
+            handle = Stack<HostObject>::Get(L, 2);
+            if (!handle.ptr || !handle.cls->toWaitable) throw Engine::ArgumentError("Wait.Handle needs a host handle");
+        } else {
+            amount = lua_tonumber(L, 2);
+        }
+        s->waitHost_->BeginWait(WaitHost::Kind(kind), amount, handle, Ref(L, 3));
+        return 0;
+    });
+}
+
+void State::BindClasses() { detail::BindAll(L_); }
+
+void State::Start() {
+    Engine::Log::Info("LuaState start");
+    Require("BindingPrelude");
+}
+
+void State::DoFile(std::string_view name) {
+    const int base = lua_gettop(L_);
+    if (!LoadScriptFile(L_, name)) {
+        std::string msg = lua_tostring(L_, -1);
+        lua_settop(L_, base);
+        throw Error(msg);
+    }
+    detail::ProtectedCall(L_, base, 0, 0);
+    lua_settop(L_, base);
+}
+
+Values State::DoString(std::string_view chunk, std::string_view chunkName) {
+    const int base = lua_gettop(L_);
+    const std::string name(chunkName);
+    if (Chunk::Load(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
+        std::string msg = lua_tostring(L_, -1);
+        lua_settop(L_, base);
+        throw Error(msg);
+    }
+    detail::ProtectedCall(L_, base, 0, LUA_MULTRET);
+    Values out = detail::Results<Values>::Get(L_, base + 1);
+    lua_settop(L_, base);
+    return out;
+}
+
+Value State::Require(std::string_view name) {
+    const int base = lua_gettop(L_);
+    lua_getglobal(L_, "require");
+    lua_pushlstring(L_, name.data(), name.size());
+    detail::ProtectedCall(L_, base, 1, 1);
+    Value v = Value::FromStack(L_, -1);
+    lua_settop(L_, base);
+    return v;
+}
+
+void State::PushPath(std::string_view dotted) const {
+    lua_pushvalue(L_, LUA_GLOBALSINDEX);
+    while (!dotted.empty()) {
+        const size_t dot = dotted.find('.');
+        std::string_view part = dotted.substr(0, dot);
+        if (!lua_istable(L_, -1)) {
+            lua_pop(L_, 1);
+            lua_pushnil(L_);
+            return;
+        }
+        const int t = lua_gettop(L_);
+        detail::ProtectedGetField(L_, t, part);
+        lua_remove(L_, t);
+        dotted = dot == std::string_view::npos ? std::string_view{} : dotted.substr(dot + 1);
+    }
+}
+
+Function State::GetFunction(std::string_view dotted) const {
+    const int base = lua_gettop(L_);
+    PushPath(dotted);
+    Function f;
+    if (lua_isfunction(L_, -1)) f = Function(L_, -1);
+    lua_settop(L_, base);
+    return f;
+}
+
+Table State::GetTable(std::string_view dotted) const {
+    const int base = lua_gettop(L_);
+    PushPath(dotted);
+    Table t;
+    if (lua_istable(L_, -1)) t = Table(L_, -1);
+    lua_settop(L_, base);
+    return t;
+}
+
+bool State::Resume(const Ref& coroutine) {
+    lua_State* L = coroutine.Push();
+    if (!L) return false;
+    lua_State* co = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    if (!co) return false;
+    const int status = lua_resume(co, 0);
+    if (status == LUA_YIELD) {
+        lua_settop(co, 0);
+        return true;
+    }
+    if (status != 0) {
+        std::string msg = lua_isstring(co, -1) ? lua_tostring(co, -1) : "(error object is not a string)";
+        Engine::Log::Error("coroutine error: " + msg);
+    }
+    lua_settop(co, 0);
+    return false;
+}
+
+void State::Collect() { lua_gc(L_, LUA_GCCOLLECT, 0); }
+void State::CollectStep() { lua_gc(L_, LUA_GCSTEP, 0); }
+size_t State::DrainReleases() { return core_->DrainReleases(); }
+
+void State::Dispose() {
+    if (!L_) return;
+    {
+        std::lock_guard<std::mutex> lock(core_->mutex);
+        core_->open.store(false, std::memory_order_release);
+        core_->pending.clear();
+    }
+    lua_close(L_);
+    L_ = nullptr;
+    core_->L = nullptr;
+}
+
+}  // namespace Lua

@@ -1,0 +1,88 @@
+#pragma once
+// One script state. Its module path starts empty: modules come only from the search patterns
+// through the script file lookup (no system folders, no LUA_PATH/LUA_CPATH, no C searcher), and
+// every chunk goes through the chunk loader.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lua/Call.h"
+#include "lua/ScriptFiles.h"
+
+namespace Lua {
+
+// Where the scripts' wait helpers start their host routines (the script host's component).
+class WaitHost {
+public:
+    enum Kind { Seconds = 0, Frames = 1, FixedSteps = 2, Handle = 3 };
+    virtual ~WaitHost() = default;
+    // Resume `coroutine` (with State::Resume) once the wait is over. `amount` is seconds or a
+    // count; for Handle, `handle` is the host object to poll.
+    virtual void BeginWait(Kind kind, double amount, const HostObject& handle, Ref coroutine) = 0;
+};
+
+class State {
+public:
+    State();
+    ~State();
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    lua_State* L() const { return L_; }
+    uint64_t Generation() const { return core_->generation; }
+    const std::shared_ptr<Core>& core() const { return core_; }
+    static State* From(lua_State* L);
+
+    // Builds the class tables and metatables of every registered class.
+    void BindClasses();
+    // Logs "LuaState start" and runs the binding layer's prelude scripts.
+    void Start();
+
+    void SetScriptFiles(ScriptFiles* files) { files_ = files; }
+    ScriptFiles& Files() { return *files_; }
+    void SetWaitHost(WaitHost* host) { waitHost_ = host; }
+    WaitHost* GetWaitHost() const { return waitHost_; }
+
+    // Runs the script file of a module name (chunk name "@" + name). Throws Lua::Error.
+    void DoFile(std::string_view name);
+    // Runs a chunk of text; gives its results. Throws Lua::Error.
+    Values DoString(std::string_view chunk, std::string_view chunkName = "=(host)");
+    // require(name) of the scripts; gives the module value.
+    Value Require(std::string_view name);
+
+    // The global at a dotted path ("Game.OnInitOK"); unset when missing or of another type.
+    Function GetFunction(std::string_view dottedName) const;
+    Table GetTable(std::string_view dottedName) const;
+
+    // Resumes a coroutine that waits on the host; a script error is logged. True while it waits.
+    bool Resume(const Ref& coroutine);
+
+    void Collect();        // full collection
+    void CollectStep();    // one incremental step
+    size_t DrainReleases();
+
+    // Closes the state; every reference into it reads as unset afterwards.
+    void Dispose();
+    bool Disposed() const { return L_ == nullptr; }
+
+    // Sets a global of the state to a host value.
+    template <class T>
+    void SetGlobal(const char* name, const T& value) {
+        Stack<T>::Push(L_, value);
+        lua_setglobal(L_, name);
+    }
+
+    // Pushes the value at a dotted global path (nil when a part is missing); no metamethods.
+    void PushPath(std::string_view dottedName) const;
+
+private:
+    void InstallLoaders();
+    static int LuaWait(lua_State* L);
+
+    lua_State* L_ = nullptr;
+    std::shared_ptr<Core> core_;
+    ScriptFiles* files_;
+    WaitHost* waitHost_ = nullptr;
+};
+
+}  // namespace Lua

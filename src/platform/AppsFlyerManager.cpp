@@ -1,0 +1,62 @@
+#include "platform/AppsFlyerManager.h"
+
+#include <cstdio>
+
+#include "engine/Log.h"
+#include "platform/EventParamText.h"
+#include "platform/PlatformSettings.h"
+#include "sdk/Services.h"
+
+namespace HostFramework {
+
+void AppsFlyerManager::Init() { GetInstance(); }
+
+void AppsFlyerManager::Start() {
+    auto& sdk = Sdk::Services::Get().appsFlyer();
+    sdk.InitSdk(PlatformSettings::AppsFlyerDevKey, PlatformSettings::AppsFlyerAppId, this);
+    sdk.StartSdk();
+}
+
+void AppsFlyerManager::OnDestroy() { Sdk::Services::Get().appsFlyer().DropReceiver(this); }
+
+void AppsFlyerManager::LogCustomEvent(const std::string& eventName) {
+    Engine::Log::Info("AppsFlyerLog " + eventName);
+    Sdk::Services::Get().appsFlyer().SendEvent(eventName, {});
+}
+
+void AppsFlyerManager::LogCustomEventWithParams(const std::string& eventName, const std::optional<std::string>& paramsJson) {
+    auto params = EventParamText::Parse(paramsJson);
+    std::string line = "AppsFlyerLog " + eventName + ": ";
+    for (const auto& [name, value] : params) line += " (" + name + " , " + value + ")";
+    Engine::Log::Info(line);
+    Sdk::Services::Get().appsFlyer().SendEvent(eventName, params);
+}
+
+void AppsFlyerManager::TrackPurchase(const std::string& productId, float price) {
+    char revenue[32];
+    std::snprintf(revenue, sizeof revenue, "%.7g", static_cast<double>(price));
+    Sdk::Services::Get().appsFlyer().SendEvent(
+        "af_purchase",
+        {{"af_content_id", productId}, {"af_content_type", productId}, {"af_revenue", revenue}, {"af_currency", "USD"}});
+}
+
+std::string AppsFlyerManager::GetAppsflyerUId() { return Sdk::Services::Get().appsFlyer().GetAppsFlyerId(); }
+
+void AppsFlyerManager::SetCustomerUserId(const std::string& customerUserID) {
+    Sdk::Services::Get().appsFlyer().SetCustomerUserId(customerUserID);
+}
+
+void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData) {
+    Engine::Log::Info("AppsFlyerLog onConversionDataSuccess " + conversionData);
+}
+void AppsFlyerManager::onConversionDataFail(const std::string& error) {
+    Engine::Log::Info("AppsFlyerLog onConversionDataFail " + error);
+}
+void AppsFlyerManager::onAppOpenAttribution(const std::string& attributionData) {
+    Engine::Log::Info("AppsFlyerLog onAppOpenAttribution " + attributionData);
+}
+void AppsFlyerManager::onAppOpenAttributionFailure(const std::string& error) {
+    Engine::Log::Info("AppsFlyerLog onAppOpenAttributionFailure " + error);
+}
+
+}  // namespace HostFramework

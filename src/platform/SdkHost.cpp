@@ -1,0 +1,43 @@
+#include "platform/SdkHost.h"
+
+#include "engine/App.h"
+#include "engine/Messages.h"
+#include "engine/Runtime.h"
+#include "sdk/Services.h"
+
+namespace HostFramework {
+
+namespace {
+uint64_t g_attachedGeneration = 0;
+}
+
+void SdkHost::Start(const std::string& simPath) {
+    Start(simPath.empty() ? Sdk::SimConfig{} : Sdk::SimConfig::Load(simPath));
+}
+
+void SdkHost::Start(const Sdk::SimConfig& config) {
+    Sdk::Services::Get().Configure(config);
+    if (config.reachability) {
+        auto& app = Engine::GetApp();
+        if (*config.reachability == "none")
+            app.reachability = Engine::Reachability::NotReachable;
+        else if (*config.reachability == "carrier")
+            app.reachability = Engine::Reachability::ViaCarrierData;
+        else
+            app.reachability = Engine::Reachability::ViaLocalAreaNetwork;
+    }
+    Attach();
+}
+
+void SdkHost::Attach() {
+    auto& services = Sdk::Services::Get();
+    services.messenger().SetSink([](const std::string& object, const std::string& method, const std::string& text) {
+        Engine::SendMessage(object, method, text);
+    });
+    auto& rt = Engine::Runtime::Current();
+    if (g_attachedGeneration == rt.generation()) return;
+    g_attachedGeneration = rt.generation();
+    rt.AddFramePump([] { Sdk::Services::Get().Tick(); });
+}
+
+}  // namespace HostFramework

@@ -1,0 +1,235 @@
+#include "platform/SignInManager.h"
+
+#include <execinfo.h>
+
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "platform/PlatformUtils.h"
+#include "sdk/Java.h"
+#include "sdk/Services.h"
+
+namespace HostFramework {
+
+namespace {
+
+const char* const kGPlusHelper = "com.zarvo.GPlusHelper";
+
+bool OnAndroid() { return Engine::GetApp().platform == Engine::Platform::Android; }
+
+std::string StackTrace() {
+    void* frames[32];
+    int n = ::backtrace(frames, 32);
+    char** names = ::backtrace_symbols(frames, n);
+    std::string out;
+    for (int i = 1; names && i < n; ++i) {
+        out += names[i];
+        out += '\n';
+    }
+    std::free(names);
+    return out;
+}
+
+std::string MemberText(const nlohmann::json& doc, const char* key) {
+    auto it = doc.find(key);
+    if (it == doc.end() || it->is_null()) return "";
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// Google and Huawei answers share one layout but for the names of the token and the id. The error
+// raised for a bad answer never quotes it: the answer carries a token.
+void HandleAnswer(SignInProviderBase& p, const std::string& jsonStr, const char* tokenKey, const char* idKey,
+                  const char* flagKey) {
+    Engine::Log::Info("LoginCallBack Traceback: " + StackTrace());
+    p.isLogging = false;
+    auto doc = nlohmann::json::parse(jsonStr, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        throw Engine::ArgumentError("sign-in answer is not a JSON object (" + std::to_string(jsonStr.size()) + " bytes)");
+    auto ok = doc.find("isSuccess");
+    if (ok == doc.end() || !ok->is_boolean()) throw Engine::ArgumentError("sign-in answer has no boolean \"isSuccess\"");
+    if (ok->get<bool>()) {
+        p.tokenString = MemberText(doc, tokenKey);
+        p.UserID = MemberText(doc, idKey);
+        Engine::GetPrefs().SetInt(flagKey, 1);
+    } else {
+        Engine::GetPrefs().SetInt(flagKey, 0);
+    }
+}
+
+}  // namespace
+
+ISignInManager* SignInManager::Find(const std::string& channel) {
+    auto it = managers.find(channel);
+    return it == managers.end() ? nullptr : it->second.get();
+}
+
+bool SignInManager::hasSignInAbility(const std::string& channel) { return Find(channel) != nullptr; }
+
+void SignInManager::Login(const std::string& channel) {
+    if (auto* m = Find(channel)) m->Login();
+}
+
+bool SignInManager::IsLogging(const std::string& channel) {
+    auto* m = Find(channel);
+    return m && m->IsLogging();
+}
+
+void SignInManager::Logout(const std::string& channel) {
+    if (auto* m = Find(channel)) m->Logout();
+}
+
+bool SignInManager::hasLogin(const std::string& channel) {
+    auto* m = Find(channel);
+    return m && m->hasLogin();
+}
+
+int32_t SignInManager::LoginResultState(const std::string& channel) {
+    auto* m = Find(channel);
+    return m ? m->LoginResultState() : 0;
+}
+
+void SignInManager::GetUserIDAndToken(const std::string& channel, std::optional<std::string>& userID,
+                                      std::optional<std::string>& token) {
+    userID.reset();
+    token.reset();
+    if (hasLogin(channel)) Find(channel)->GetUserIDAndToken(userID, token);
+}
+
+void SignInManager::GetProfile(const std::string& channel, std::optional<std::string>& name,
+                               std::optional<std::string>& gender, std::optional<std::string>& email) {
+    name = "";
+    gender = "";
+    email.reset();
+    if (hasLogin(channel)) Find(channel)->GetProfile(name, gender, email);
+}
+
+// Google
+
+void GoogleSignInManager::Register() {
+    auto p = std::make_shared<GoogleSignInManager>();
+    p->Init();
+    SignInManager::managers["GoogleSignIn"] = p;
+}
+
+void GoogleSignInManager::Init() {
+    // The slot holds the provider weakly: a provider replaced in the dispatcher goes away.
+    std::weak_ptr<GoogleSignInManager> self = std::static_pointer_cast<GoogleSignInManager>(shared());
+    PlatformUtils::onGPlusLoginCallback = [self](const std::string& json) {
+        if (auto p = self.lock()) p->OnAnswer(json);
+    };
+}
+
+void GoogleSignInManager::Login() {
+    if (!OnAndroid()) {
+        isLogging = false;
+        return;
+    }
+    isLogging = true;
+    loginState = 0;
+    try {
+        Sdk::JavaClass cls(Sdk::Services::Get().java(), kGPlusHelper);
+        cls.CallStatic("login");
+    } catch (...) {
+        // No answer will come for a call that failed: do not stay signing in for ever.
+        isLogging = false;
+        throw;
+    }
+    Engine::Log::Info("LoginGoogleBack");
+}
+
+void GoogleSignInManager::Logout() {
+    if (OnAndroid()) {
+        Sdk::JavaClass cls(Sdk::Services::Get().java(), kGPlusHelper);
+        cls.CallStatic("logout");
+    }
+    Engine::GetPrefs().SetInt("G_LOGIN", 0);
+}
+
+bool GoogleSignInManager::hasLogin() {
+    if (!OnAndroid()) return false;
+    Sdk::JavaClass cls(Sdk::Services::Get().java(), kGPlusHelper);
+    return cls.CallStaticBool("hasLogined");
+}
+
+void GoogleSignInManager::LogoutCallBack() {
+    tokenString.clear();
+    UserID.clear();
+}
+
+void GoogleSignInManager::OnAnswer(const std::string& jsonStr) { HandleAnswer(*this, jsonStr, "idToken", "gPlusId", "G_LOGIN"); }
+
+// Huawei
+
+void HuaWeiSignInManager::Register() {
+    auto p = std::make_shared<HuaWeiSignInManager>();
+    p->Init();
+    SignInManager::managers["HuaWeiSignIn"] = p;
+}
+
+void HuaWeiSignInManager::Init() {
+    std::weak_ptr<HuaWeiSignInManager> self = std::static_pointer_cast<HuaWeiSignInManager>(shared());
+    PlatformUtils::onHuaWeiLoginCallback = [self](const std::string& json) {
+        if (auto p = self.lock()) p->OnAnswer(json);
+    };
+}
+
+void HuaWeiSignInManager::OnAnswer(const std::string& jsonStr) {
+    HandleAnswer(*this, jsonStr, "accessToken", "huaweiOpenId", "HW_LOGIN");
+}
+
+// Facebook
+
+void FacebookSignInManager::Register() { SignInManager::managers["FacebookSignIn"] = std::make_shared<FacebookSignInManager>(); }
+
+void FacebookSignInManager::Login() {
+    auto& sdk = Sdk::Services::Get().facebook();
+    if (!sdk.IsInitialized()) {
+        Engine::Log::Info("facebook is not initialized.");
+        return;
+    }
+    if (isLogging) {
+        Engine::Log::Info("facebook is trying to login...");
+        return;
+    }
+    loginState = 0;
+    isLogging = true;
+    std::weak_ptr<FacebookSignInManager> self = std::static_pointer_cast<FacebookSignInManager>(shared());
+    sdk.LogInWithReadPermissions({"public_profile"}, [self](const Sdk::FacebookLoginResult& result) {
+        auto p = self.lock();
+        if (!p) return;
+        auto& sdk = Sdk::Services::Get().facebook();
+        bool signedIn = sdk.IsLoggedIn();
+        Engine::Log::Info(std::string("facebook LoginCallback ") + (signedIn ? "True" : "False") + " " +
+                          (result.cancelled ? "True" : "False") + " " + result.error);
+        if (result.accessToken) Engine::Log::Info("facebook result AccessTokenUserId " + result.accessToken->userId);
+        if (result.cancelled) {
+            Engine::Log::Info("facebook login canceled.");
+        } else if (signedIn) {
+            Engine::Log::Info("facebook login Success ");
+            Engine::GetPrefs().SetInt("FB_LOGIN", 1);
+            if (result.accessToken) {
+                p->UserID = result.accessToken->userId;
+                p->tokenString = result.accessToken->tokenString;
+            }
+        } else {
+            Engine::Log::Error("facebook login Error: " + result.error);
+            Engine::GetPrefs().SetInt("FB_LOGIN", 0);
+        }
+        p->isLogging = false;
+    });
+    Engine::Log::Info("facebook LogInWithReadPermissions");
+}
+
+void FacebookSignInManager::Logout() {
+    Sdk::Services::Get().facebook().LogOut();
+    isLogging = false;
+    Engine::GetPrefs().SetInt("FB_LOGIN", 0);
+}
+
+bool FacebookSignInManager::hasLogin() { return Sdk::Services::Get().facebook().IsLoggedIn(); }
+
+}  // namespace HostFramework

@@ -1,0 +1,235 @@
+// Class registration, host objects, values, overloads and errors across the script boundary.
+#include <thread>
+
+#include "LuaTestSupport.h"
+
+namespace BindingTest {
+
+class Widget : public Engine::Object {
+    ENGINE_TYPE_NAME("Test.Widget")
+public:
+    using Engine::Object::Object;
+    int value = 0;
+    std::string label;
+    int Add(int a, int b) const { return a + b + value; }
+    void Kill() { MarkDestroyed(); }
+};
+
+class Button : public Widget {
+    ENGINE_TYPE_NAME("Test.Button")
+public:
+    using Widget::Widget;
+    int clicks = 0;
+    void Click() { ++clicks; }
+};
+
+struct Counter {
+    static inline int destroyed = 0;
+    explicit Counter(int start) : n(start) {}
+    ~Counter() { ++destroyed; }
+    int n;
+    void Inc() { ++n; }
+};
+
+// Kept by the host; scripts see it through a static getter.
+std::shared_ptr<Widget>& Shared() {
+    static auto w = std::make_shared<Widget>("shared");
+    return w;
+}
+
+Lua::Registration reg([] {
+    Lua::Class<Widget>("Test.Widget")
+        .Method("Add", &Widget::Add)
+        .Property("value", &Widget::value)
+        .Property("label", &Widget::label)
+        .Property("name", [](Widget& w) { return w.name(); })
+        .Method("Pick", [](Widget&, int) { return std::string("int"); })
+        .Method("Pick", [](Widget&, std::string_view) { return std::string("string"); })
+        .Method("Pick", [](Widget&, bool) { return std::string("bool"); })
+        .Method("Pick", [](Widget&, int, int) { return std::string("two"); })
+        .Method("TryParse",
+                [](Widget&, const std::string& s, Lua::Out<int>& v) {
+                    try {
+                        size_t used = 0;
+                        v = std::stoi(s, &used);
+                        return used == s.size();
+                    } catch (const std::exception&) {
+                        return false;
+                    }
+                })
+        .Method("Describe",
+                [](Widget&, std::optional<std::string> s) { return !s ? std::string("nil") : s->empty() ? "empty" : *s; })
+        .Method("Fail", [](Widget&) -> int { throw Engine::NullReference("boom"); })
+        .Method("Apply", [](Widget&, Lua::Function f, int x) { return f.Call<int>(x); })
+        .Method("Same", [](Widget& w, Widget* other) { return other == &w; })
+        .Method("IsNull", [](Widget&, Widget* other) { return other == nullptr; })
+        .Static("Shared", []() { return Shared().get(); })
+        .Static("Big", []() { return int64_t(1) << 53; })
+        .Static("Half", [](int64_t x) { return x / 2; })
+        .Static("Blob", []() { return Lua::Bytes{0, 1, 0, 255}; })
+        .Static("BlobSize", [](const Lua::Bytes& b) { return b.size(); })
+        .StaticProperty("Version", [] { return 3; });
+    Lua::Class<Button>("Test.Button").Base<Widget>().Method("Click", &Button::Click).Property("clicks", &Button::clicks);
+    Lua::Class<Counter>("Test.Counter").Constructor<int>().Method("Inc", &Counter::Inc).Property("n", &Counter::n);
+});
+
+// A second block for the same class table, as another source file would add it.
+Lua::Registration more([] { Lua::StaticClass("Test.Widget").Static("Extra", [] { return std::string("extra"); }); });
+
+using LuaTest::ScriptTest;
+
+class Binding : public ScriptTest {};
+
+TEST_F(Binding, HostObjectsKeepIdentityAndReadDestroyedAsNothing) {
+    auto a = std::make_shared<Widget>("a");
+    state->SetGlobal("a", a.get());
+    state->SetGlobal("a2", a.get());
+    EXPECT_TRUE(Eval("return rawequal(a, a2) and a == a2 and a:Same(a2)").AsBool());
+    a->value = 5;
+    EXPECT_EQ(Eval("return a:Add(1, 2)").AsNumber(), 8);
+    EXPECT_EQ(Eval("return a.name").AsText(), "a");
+    Eval("a.value = 7; a.label = 'x'");
+    EXPECT_EQ(a->value, 7);
+    EXPECT_EQ(a->label, "x");
+
+    a->Kill();
+    state->SetGlobal("again", a.get());
+    EXPECT_TRUE(Eval("return again == nil").AsBool());
+    state->SetGlobal("b", std::make_shared<Widget>("b").get());  // freed at once: must not be touched
+    auto other = std::make_shared<Widget>("other");
+    state->SetGlobal("o", other.get());
+    EXPECT_TRUE(Eval("return o:IsNull(a)").AsBool());
+    EXPECT_THROW(Eval("return a:Add(1, 1)"), Lua::Error);
+    try {
+        Eval("return a:Add(1, 1)");
+    } catch (const Lua::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("destroyed"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Binding, DerivedObjectsGetTheirOwnClassAndInheritMembers) {
+    auto b = std::make_shared<Button>("btn");
+    state->SetGlobal("w", static_cast<Widget*>(b.get()));  // pushed through its base
+    Eval("w:Click(); w:Click(); w.value = 1");
+    EXPECT_EQ(b->clicks, 2);
+    EXPECT_EQ(Eval("return w:Add(2, 3)").AsNumber(), 6);
+    EXPECT_EQ(Eval("return w.clicks").AsNumber(), 2);
+    EXPECT_EQ(Eval("return tostring(w)").AsText(), "Test.Button: btn");
+    // A base object does not pass as a derived one.
+    auto plain = std::make_shared<Widget>("plain");
+    state->SetGlobal("p", plain.get());
+    EXPECT_THROW(Eval("return Test.Button.Click(p)"), Lua::Error);
+}
+
+TEST_F(Binding, OverloadsResolveByCountThenLuaType) {
+    auto w = std::make_shared<Widget>("w");
+    state->SetGlobal("w", w.get());
+    const std::pair<const char*, const char*> cases[] = {
+        {"return w:Pick(1)", "int"},
+        {"return w:Pick('1')", "string"},
+        {"return w:Pick(true)", "bool"},
+        {"return w:Pick(1, 2)", "two"},
+    };
+    for (auto& [code, want] : cases) EXPECT_EQ(Eval(code).AsText(), want) << code;
+    EXPECT_THROW(Eval("return w:Pick({})"), Lua::Error);
+    EXPECT_THROW(Eval("return w:Pick(1, 2, 3)"), Lua::Error);
+}
+
+TEST_F(Binding, OutParametersBecomeExtraResults) {
+    auto w = std::make_shared<Widget>("w");
+    state->SetGlobal("w", w.get());
+    auto ok = state->DoString("return w:TryParse('42')");
+    ASSERT_EQ(ok.size(), 2u);
+    EXPECT_TRUE(ok[0].AsBool());
+    EXPECT_EQ(ok[1].AsNumber(), 42);
+    auto bad = state->DoString("return w:TryParse('4x')");
+    ASSERT_EQ(bad.size(), 2u);
+    EXPECT_FALSE(bad[0].AsBool());
+}
+
+TEST_F(Binding, ValuesKeepNilTextBytesAndWideIntegersApart) {
+    state->SetGlobal("w", Shared().get());
+    EXPECT_EQ(Eval("return w:Describe(nil)").AsText(), "nil");
+    EXPECT_EQ(Eval("return w:Describe('')").AsText(), "empty");
+    EXPECT_EQ(Eval("return w:Describe('t')").AsText(), "t");
+    EXPECT_TRUE(Eval("local b = Test.Widget.Blob(); return #b == 4 and b:byte(1) == 0 and b:byte(4) == 255").AsBool());
+    EXPECT_EQ(Eval("return Test.Widget.BlobSize('a\\0b')").AsNumber(), 3);
+    EXPECT_TRUE(Eval("return Test.Widget.Big() == 9007199254740992").AsBool());
+    EXPECT_EQ(Eval("return Test.Widget.Half(9007199254740992)").AsInteger(), int64_t(1) << 52);
+    EXPECT_EQ(Eval("return Test.Widget.Version").AsNumber(), 3);
+    EXPECT_TRUE(Eval("return Test.Widget.Shared() == w").AsBool());
+    EXPECT_EQ(Eval("return Test.Widget.Extra()").AsText(), "extra");
+    EXPECT_THROW(Eval("return Test.Widget.Half(2^64)"), Lua::Error);
+}
+
+TEST_F(Binding, ScriptsOwnWhatTheyConstruct) {
+    Counter::destroyed = 0;
+    EXPECT_EQ(Eval("local c = Test.Counter(5); c:Inc(); return c.n").AsNumber(), 6);
+    EXPECT_EQ(Eval("return Test.Counter.New(1).n").AsNumber(), 1);
+    state->Collect();
+    EXPECT_EQ(Counter::destroyed, 2);
+    Eval("keep = Test.Counter(2)");
+    state->Collect();
+    EXPECT_EQ(Counter::destroyed, 2);
+}
+
+TEST_F(Binding, ErrorsCrossTheBoundaryBothWays) {
+    auto w = std::make_shared<Widget>("w");
+    state->SetGlobal("w", w.get());
+    // Host exception -> script error with the position of the call.
+    auto r = state->DoString("return pcall(w.Fail, w)");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_NE(r[1].AsText().find("boom"), std::string::npos);
+    // Script error -> Lua::Error carrying the raw message.
+    try {
+        state->DoString("error('bad thing')", "=chunk");
+        FAIL() << "no error";
+    } catch (const Lua::Error& e) {
+        EXPECT_STREQ(e.what(), "chunk:1: bad thing");
+    }
+    // Script -> host -> script error -> host -> script: the message arrives unchanged.
+    r = state->DoString("return pcall(w.Apply, w, function(x) error('inner ' .. x) end, 3)", "=outer");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_EQ(r[1].AsText(), "outer:1: inner 3");
+    EXPECT_EQ(Eval("return w:Apply(function(x) return x * 2 end, 21)").AsNumber(), 42);
+    // Bad arguments name the member.
+    r = state->DoString("return pcall(w.Add, w, 'x', 1)");
+    EXPECT_NE(r[1].AsText().find("Test.Widget.Add"), std::string::npos) << r[1].AsText();
+    // The stack is left as it was after every failure.
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
+TEST_F(Binding, FunctionsCallAndCompare) {
+    Eval("function add(a, b) return a + b, a - b end; alias = add; function other() end");
+    auto add = state->GetFunction("add");
+    ASSERT_TRUE(add);
+    auto [s, d] = add.Call<std::tuple<int, int>>(5, 3);
+    EXPECT_EQ(s, 8);
+    EXPECT_EQ(d, 2);
+    EXPECT_TRUE(add == state->GetFunction("alias"));
+    EXPECT_FALSE(add == state->GetFunction("other"));
+    EXPECT_FALSE(state->GetFunction("missing.deep"));
+    Eval("T = { inner = { f = function() return 'deep' end } }");
+    EXPECT_EQ(state->GetFunction("T.inner.f").Call<std::string>(), "deep");
+}
+
+TEST_F(Binding, ReferencesDieWithTheirStateAndReleaseThroughTheQueue) {
+    Eval("function f() return 1 end; t = {}");
+    auto f = state->GetFunction("f");
+    const uint64_t gen = f.Generation();
+    EXPECT_EQ(gen, state->Generation());
+
+    // Released on another thread: queued, freed on the main thread by the drain.
+    auto t = state->GetTable("t");
+    std::thread([moved = std::move(t)]() mutable { moved.Reset(); }).join();
+    EXPECT_EQ(state->DrainReleases(), 1u);
+    EXPECT_EQ(state->DrainReleases(), 0u);
+
+    state->Dispose();
+    EXPECT_FALSE(f);
+    EXPECT_THROW(f.Call<int>(), Engine::NullReference);
+    Lua::State next;
+    EXPECT_NE(next.Generation(), gen);
+}
+
+}  // namespace BindingTest

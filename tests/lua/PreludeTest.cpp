@@ -1,0 +1,102 @@
+// The prelude scripts: beat tables and the wait helpers of script coroutines.
+#include <deque>
+
+#include "LuaTestSupport.h"
+#include "engine/Log.h"
+
+namespace {
+
+struct Job : Engine::Waitable {
+    bool done = false;
+    bool IsDone() const override { return done; }
+};
+
+Lua::Registration reg([] { Lua::Class<Job>("Test.Job").Constructor<>(); });
+
+// Records waits; the test decides when each one is over.
+struct RecordingHost : Lua::WaitHost {
+    struct Pending {
+        Kind kind;
+        double amount;
+        Lua::HostObject handle;
+        Lua::Ref co;
+    };
+    std::deque<Pending> waits;
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
+        waits.push_back({kind, amount, handle, std::move(co)});
+    }
+};
+
+class Prelude : public LuaTest::ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        state->SetWaitHost(&host);
+        state->Start();
+    }
+    RecordingHost host;
+};
+
+TEST_F(Prelude, BeatsCallListenersInOrderAndDropRemovedOnes) {
+    Eval(R"(
+        log = {}
+        local obj = { tag = "o" }
+        h1 = UpdateBeat:Add(function(dt, udt) log[#log + 1] = "f" .. dt .. "/" .. udt end)
+        UpdateBeat:Add(function(self, dt) log[#log + 1] = self.tag .. dt
+            if dt == 1 then UpdateBeat:Add(function() log[#log + 1] = "late" end) end end, obj)
+    )");
+    auto fire = [&](double dt, double udt) { state->GetTable("UpdateBeat").GetFunction("Fire").Call(state->GetTable("UpdateBeat"), dt, udt); };
+    fire(1, 2);
+    Eval("UpdateBeat:Remove(h1)");
+    fire(3, 4);
+    EXPECT_EQ(Eval("return table.concat(log, ',')").AsText(), "f1/2,o1,o3,late");
+    EXPECT_EQ(Eval("return UpdateBeat:Count()").AsNumber(), 2);
+    EXPECT_TRUE(Eval("return LateUpdateBeat ~= nil and FixedUpdateBeat ~= nil").AsBool());
+}
+
+TEST_F(Prelude, WaitsSuspendTheCoroutineUntilTheHostResumesIt) {
+    auto job = std::make_shared<Job>();
+    state->SetGlobal("job", job);
+    Eval(R"(
+        steps = {}
+        Wait.Start(function(a)
+            steps[#steps + 1] = a
+            Wait.Seconds(0.5); steps[#steps + 1] = "s"
+            Wait.Frames(); steps[#steps + 1] = "f"
+            Wait.FixedSteps(3); steps[#steps + 1] = "p"
+            Wait.Handle(job); steps[#steps + 1] = "h"
+        end, "start")
+    )");
+    using K = Lua::WaitHost::Kind;
+    const std::pair<K, double> expected[] = {{K::Seconds, 0.5}, {K::Frames, 1}, {K::FixedSteps, 3}, {K::Handle, 0}};
+    for (auto& [kind, amount] : expected) {
+        ASSERT_EQ(host.waits.size(), 1u);
+        auto w = std::move(host.waits.front());
+        host.waits.pop_front();
+        EXPECT_EQ(w.kind, kind);
+        EXPECT_EQ(w.amount, amount);
+        if (kind == K::Handle) {
+            EXPECT_EQ(w.handle.As<Job>(), job.get());
+        }
+        const bool more = state->Resume(w.co);
+        EXPECT_EQ(more, kind != K::Handle);
+    }
+    EXPECT_EQ(Eval("return table.concat(steps, ',')").AsText(), "start,s,f,p,h");
+}
+
+TEST_F(Prelude, WaitOutsideACoroutineAndCoroutineErrorsAreReported) {
+    auto r = state->DoString("return pcall(Wait.Seconds, 1)");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_NE(r[1].AsText().find("coroutine"), std::string::npos);
+    r = state->DoString("return pcall(function() Wait.Start(function() Wait.Handle(42) end) end)");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_TRUE(host.waits.empty());
+
+    Eval("Wait.Start(function() Wait.Frames(1); error('after wait') end)");
+    ASSERT_EQ(host.waits.size(), 1u);
+    Engine::LogCapture log;
+    EXPECT_FALSE(state->Resume(host.waits.front().co));
+    EXPECT_TRUE(log.Contains("after wait"));
+}
+
+}  // namespace
