@@ -199,3 +199,35 @@ void BundleManager::UnloadAllAssetBundles(bool unloadAsset) {
 }
 
 }  // namespace HostFramework
+
+#include "lua/Lua.h"
+
+namespace HostFramework {
+namespace {
+Lua::Registration reg([] {
+    Lua::StaticClass("HostFramework.BundleManager")
+        .Static("Init", [](const std::string& manifestName) { BundleManager::Init(manifestName); })
+        .Static("Update", [] { BundleManager::Update(); })
+        .Static("LoadTask", [](const std::string& path, std::optional<LoadSource> source) {
+            return BundleManager::LoadTask(path, source.value_or(LoadSource::Auto));
+        })
+        .Static("LoadAsync", [](const std::string& path, std::optional<LoadSource> source) {
+            return BundleManager::LoadAsync(path, source.value_or(LoadSource::Auto));
+        })
+        .Static("FindCache", [](const std::string& path, std::optional<LoadSource> source) {
+            return BundleManager::FindCache(path, source.value_or(LoadSource::Auto));
+        })
+        .Static("FindLoadTask", [](const std::string& path, std::optional<LoadSource> source) {
+            return BundleManager::FindLoadTask(path, source.value_or(LoadSource::Auto));
+        })
+        .Static("UnloadAssetBundles", [](const std::string& path, std::optional<LoadSource> source) {
+            BundleManager::UnloadAssetBundles(path, source.value_or(LoadSource::Auto));
+        })
+        .Static("UnloadAllAssetBundles",
+                [](std::optional<bool> unloadAsset) { BundleManager::UnloadAllAssetBundles(unloadAsset.value_or(false)); })
+        .StaticProperty("manifest", [] { return BundleManager::manifest; })
+        .StaticProperty("cacheCount", [] { return BundleManager::cacheCount(); })
+        .StaticProperty("taskCount", [] { return BundleManager::taskCount(); });
+});
+}  // namespace
+}  // namespace HostFramework

@@ -69,3 +69,16 @@ void BundleTask::Destroy() {
 }
 
 }  // namespace HostFramework
+
+#include "lua/Lua.h"
+
+namespace HostFramework {
+namespace {
+Lua::Registration reg([] {
+    Lua::Class<BundleTask>("HostFramework.BundleTask")
+        .Base<LoadTask>()
+        .Property("referenceCount", [](BundleTask& t) { return t.referenceCount; })
+        .Property("bundle", [](BundleTask& t) { return t.bundle(); });
+});
+}  // namespace
+}  // namespace HostFramework

@@ -39,3 +39,31 @@ std::shared_ptr<LoadTaskR> LoadTaskR::current() { return std::make_shared<LoadTa
 void LoadTaskR::SetCurrent(std::shared_ptr<LoadTask> task) { Slot().task_ = std::move(task); }
 
 }  // namespace HostFramework
+
+#include "lua/Lua.h"
+
+namespace HostFramework {
+namespace {
+Lua::Registration reg([] {
+    Lua::Class<LoadTaskR>("HostFramework.LoadTaskR")
+        .Factory([](std::shared_ptr<LoadTask> task, std::optional<bool> retain) {
+            return Lua::Owned<LoadTaskR>{std::make_shared<LoadTaskR>(std::move(task), retain.value_or(false))};
+        })
+        .Property("task", [](LoadTaskR& h) { return h.task(); })
+        .Property("taskID", [](LoadTaskR& h) { return h.taskID(); })
+        .Property("path", [](LoadTaskR& h) { return h.path(); })
+        .Property("source", [](LoadTaskR& h) { return h.source(); })
+        .Property("progress", [](LoadTaskR& h) { return h.progress(); })
+        .Property("error", [](LoadTaskR& h) { return h.error(); })
+        .Property("isDone", [](LoadTaskR& h) { return h.isDone(); })
+        .Property("resource", [](LoadTaskR& h) { return h.resource(); })
+        .Method("MoveNext", [](LoadTaskR& h) { return h.MoveNext(); })
+        .Property("Current", [](LoadTaskR&) { return Lua::Value(); })
+        .Method("Reset", [](LoadTaskR& h) { h.Reset(); })
+        .Method("SetAllowSceneActivation", [](LoadTaskR& h) { h.SetAllowSceneActivation(); })
+        .Method("Unload", [](LoadTaskR& h) { h.Unload(); })
+        .StaticProperty("current", [] { return LoadTaskR::current(); })
+        .Static("SetCurrent", [](std::shared_ptr<LoadTask> task) { LoadTaskR::SetCurrent(std::move(task)); });
+});
+}  // namespace
+}  // namespace HostFramework

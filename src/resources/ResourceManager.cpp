@@ -160,3 +160,62 @@ void ResourceManager::Update() {
 }
 
 }  // namespace HostFramework
+
+#include "lua/Lua.h"
+
+namespace HostFramework {
+namespace {
+
+// Scripts name an asset kind by its full type name ("Engine.Sprite"); nothing means the default.
+const Engine::AssetType* TypeNamed(const std::optional<std::string>& name) {
+    if (!name) return nullptr;
+    const Engine::AssetType* t = Engine::AssetType::Find(*name);
+    if (!t) throw Engine::ArgumentError("unknown asset type " + *name);
+    return t;
+}
+
+Lua::Registration reg([] {
+    using Opt = std::optional<std::string>;
+    using Src = std::optional<LoadSource>;
+    Lua::Class<ResourceManager>("HostFramework.ResourceManager")
+        .Base<Manager>()
+        .Method("GetAssetPath", &ResourceManager::GetAssetPath)
+        .Method("LoadAsset",
+                [](ResourceManager& rm, const std::string& path, Opt name, Opt type, Src source) {
+                    return rm.LoadAsset(path, name.value_or(""), TypeNamed(type), source.value_or(LoadSource::Auto));
+                })
+        .Method("LoadAssetAsync",
+                [](ResourceManager& rm, const std::string& path, Opt name, Opt type, Src source) {
+                    return rm.LoadAssetAsync(path, name.value_or(""), TypeNamed(type), source.value_or(LoadSource::Auto));
+                })
+        .Method("LoadScene", &ResourceManager::LoadScene)
+        .Method("LoadSceneAsync", &ResourceManager::LoadSceneAsync)
+        .Method("FileExists",
+                [](ResourceManager& rm, const std::string& path, Src source) {
+                    return rm.FileExists(path, source.value_or(LoadSource::Auto));
+                })
+        .Method("GetFileSize",
+                [](ResourceManager& rm, const std::string& path, Src source) {
+                    return double(rm.GetFileSize(path, source.value_or(LoadSource::Auto)));
+                })
+        .Method("LoadData",
+                [](ResourceManager& rm, const std::string& path, Src source) {
+                    return rm.LoadData(path, source.value_or(LoadSource::Auto));
+                })
+        .Method("LoadLuaByteBuffer",
+                [](ResourceManager& rm, const std::string& path, Src source) {
+                    return rm.LoadLuaByteBuffer(path, source.value_or(LoadSource::Auto));
+                })
+        .Method("LoadText",
+                [](ResourceManager& rm, const std::string& path, Src source, Opt encoding) {
+                    if (!source) return rm.LoadText(path);
+                    return rm.LoadText(path, *source, encoding ? &*encoding : nullptr);
+                })
+        .Method("Clear", &ResourceManager::Clear)
+        .Method("ClearAssetBundles", &ResourceManager::ClearAssetBundles)
+        .Method("ShowResourceView", &ResourceManager::ShowResourceView)
+        .Method("IsShowResourceView", &ResourceManager::IsShowResourceView);
+});
+
+}  // namespace
+}  // namespace HostFramework

@@ -1,0 +1,63 @@
+// Script exposure of the engine's asset types: what a script needs to use what a load gives it.
+#include "engine/AssetBundle.h"
+#include "engine/AssetBundleManifest.h"
+#include "engine/AssetKinds.h"
+#include "lua/Lua.h"
+
+namespace HostFramework {
+namespace {
+
+Lua::Values Texts(const std::vector<std::string>& list) {
+    Lua::Values out;
+    out.reserve(list.size());
+    for (auto& s : list) out.emplace_back(s);
+    return out;
+}
+
+const Engine::AssetType& KindNamed(const std::optional<std::string>& name) {
+    if (!name) return Engine::AssetType::Object();
+    const Engine::AssetType* t = Engine::AssetType::Find(*name);
+    if (!t) throw Engine::ArgumentError("unknown asset type " + *name);
+    return *t;
+}
+
+Lua::Registration reg([] {
+    using namespace Engine;
+    Lua::Class<AssetBundle>("Engine.AssetBundle")
+        .Base<Object>()
+        .Method("GetAllAssetNames", [](AssetBundle& b) { return Texts(b.GetAllAssetNames()); })
+        .Method("GetAllScenePaths", [](AssetBundle& b) { return Texts(b.GetAllScenePaths()); })
+        .Method("Contains", [](AssetBundle& b, const std::string& name) { return b.Contains(name); })
+        .Method("LoadAsset",
+                [](AssetBundle& b, const std::string& name, std::optional<std::string> type) {
+                    return b.LoadAsset(name, KindNamed(type));
+                })
+        .Method("Unload", [](AssetBundle& b, bool unloadAllLoadedObjects) { b.Unload(unloadAllLoadedObjects); });
+    Lua::Class<AssetBundleManifest>("Engine.AssetBundleManifest")
+        .Base<Object>()
+        .Method("GetDirectDependencies",
+                [](AssetBundleManifest& m, const std::string& bundle) { return Texts(m.GetDirectDependencies(bundle)); })
+        .Method("GetAllAssetBundles", [](AssetBundleManifest& m) { return Texts(m.GetAllAssetBundles()); });
+    Lua::Class<Template>("Engine.Template").Base<Object>();
+    Lua::Class<TextAsset>("Engine.TextAsset")
+        .Base<Object>()
+        .Property("text", [](TextAsset& t) { return t.text(); })
+        .Property("bytes", [](TextAsset& t) { return Lua::Bytes(t.bytes().begin(), t.bytes().end()); });
+    Lua::Class<DataAsset>("Engine.DataAsset").Base<Object>();
+    Lua::Class<Texture>("Engine.Texture")
+        .Base<Object>()
+        .Property("width", [](Texture& t) { return t.width(); })
+        .Property("height", [](Texture& t) { return t.height(); });
+    Lua::Class<Sprite>("Engine.Sprite")
+        .Base<Object>()
+        .Property("texture", [](Sprite& s) { return s.texture(); })
+        .Property("width", [](Sprite& s) { return s.width(); })
+        .Property("height", [](Sprite& s) { return s.height(); });
+    Lua::Class<AudioClip>("Engine.AudioClip").Base<Object>();
+    Lua::Class<VideoClip>("Engine.VideoClip").Base<Object>();
+    Lua::Class<TimelineAsset>("Engine.TimelineAsset").Base<Object>();
+    Lua::Class<Material>("Engine.Material").Base<Object>();
+});
+
+}  // namespace
+}  // namespace HostFramework

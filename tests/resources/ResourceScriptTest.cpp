@@ -1,0 +1,129 @@
+// What the scripts reach of the resource layer, including a script coroutine that waits on a load.
+#include "resources/ResourceFixture.h"
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "lua/Lua.h"
+
+using namespace ResourceTest;
+
+namespace {
+
+// Runs script waits as routines of a component, as the script host does.
+class RoutineWaitHost : public Engine::Component, public Lua::WaitHost {
+public:
+    Lua::State* state = nullptr;
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
+        if (kind == Handle) StartRoutine(WaitHandle(handle, std::move(co)));
+        if (kind == Frames) StartRoutine(WaitFrames(int(amount), std::move(co)));
+    }
+
+private:
+    Engine::Routine<> WaitHandle(Lua::HostObject h, Lua::Ref co) {
+        Engine::Waitable* w = h.cls->toWaitable(h.ptr);  // `h` keeps the handle alive
+        if (w->IsDone())
+            co_await Engine::NextFrame();  // never resume the coroutine inside its own wait call
+        else
+            co_await Engine::WaitFor(*w);
+        state->Resume(co);
+    }
+    Engine::Routine<> WaitFrames(int n, Lua::Ref co) {
+        for (int i = 0; i < n; ++i) co_await Engine::NextFrame();
+        state->Resume(co);
+    }
+};
+
+class ResourceScripts : public ResourceFixture {
+protected:
+    void SetUp() override {
+        ResourceFixture::SetUp();
+        Lua::SearchPaths::Clear();
+        Lua::SearchPaths::AddPath(std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua/Binding");
+        host_ = Engine::SceneObject::Create("ScriptHost")->AddComponent<RoutineWaitHost>();
+        state_ = std::make_unique<Lua::State>();
+        host_->state = state_.get();
+        state_->SetWaitHost(host_);
+        state_->BindClasses();
+        state_->Start();
+        state_->SetGlobal("rm", rm_);
+    }
+    void TearDown() override {
+        state_.reset();
+        Lua::SearchPaths::Clear();
+        ResourceFixture::TearDown();
+    }
+    Lua::Value Eval(const std::string& code) {
+        auto v = state_->DoString(code, "=test");
+        return v.empty() ? Lua::Value() : v[0];
+    }
+    RoutineWaitHost* host_ = nullptr;
+    std::unique_ptr<Lua::State> state_;
+};
+
+}  // namespace
+
+TEST_F(ResourceScripts, ACoroutineWaitsOnALoadHandleUntilTheLoadIsDone) {
+    Eval(R"(
+        log = {}
+        Wait.Start(function()
+            local h = rm:LoadAssetAsync("UI/Cover", "Cover")
+            log[#log + 1] = tostring(h.isDone)
+            Wait.Handle(h)
+            log[#log + 1] = tostring(h.isDone) .. ":" .. h.progress .. ":" .. h.error
+            log[#log + 1] = h.resource ~= nil and "resource" or "none"
+        end)
+    )");
+    Frames(1);  // the bundle is open; the asset is still loading
+    EXPECT_EQ(Eval("return table.concat(log, ',')").AsText(), "false");
+    Frames(1);
+    EXPECT_EQ(Eval("return table.concat(log, ',')").AsText(), "false,true:1:,resource");
+}
+
+TEST_F(ResourceScripts, FacadeBundleManagerAndHandlesFromScripts) {
+    BundleTest::WriteFile(dir_ / "persist/data/notes.txt", "from the patch");
+    rm_->Initialize("data");
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"return rm:LoadAsset('Common', 'Shared', 'Engine.TextAsset').text", "shared text"},
+        {"return tostring(rm:LoadAsset('Config', 'Style'))", "nil"},  // templates by default
+        {"return rm:LoadText('notes.txt')", "from the patch"},
+        {"return tostring(rm:FileExists('data/common'))", "true"},
+        {"return rm:GetAssetPath('x')", "x"},
+        {"return tostring(HostFramework.BundleManager.cacheCount)", "3"},  // data, common, config
+        {"return HostFramework.BundleManager.FindCache('common.bundle').path", "common.bundle"},
+        {"return tostring(HostFramework.BundleManager.FindCache('common.bundle').referenceCount)", "1"},
+        {"return select(2, HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle'))", "common.bundle"},
+        {R"(local h = HostFramework.BundleManager.LoadTask('common.bundle'); h:Unload()
+            return tostring(pcall(function() return h.isDone end)))",
+         "false"},
+        {R"(local h = HostFramework.BundleManager.LoadTask('common.bundle')
+            HostFramework.LoadTaskR.SetCurrent(h.task)
+            local a, b = HostFramework.LoadTaskR.current, HostFramework.LoadTaskR.current
+            return tostring(a.task == b.task and a.taskID + 1 == b.taskID))",
+         "true"},
+        {"return tostring(pcall(function() return rm:LoadAsset('Common', 'Shared', 'Engine.Nope') end))", "false"},
+        {"rm:ShowResourceView(true); return tostring(rm:IsShowResourceView())", "true"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Eval(c.code).AsText(), c.expected) << c.code;
+    EXPECT_EQ(Count("common.bundle"), 3);
+
+    Eval("rm:ClearAssetBundles('COMMON.bundle')");
+    EXPECT_EQ(Count("common.bundle"), 2);
+    Eval("rm:Clear()");
+    EXPECT_EQ(BundleManager::cacheCount(), 0);
+}
+
+TEST_F(ResourceScripts, AHeldSceneLoadIsReleasedFromAScript) {
+    Eval(R"(
+        Wait.Start(function()
+            held = rm:LoadSceneAsync("Town", true)
+            Wait.Handle(held)
+            held:SetAllowSceneActivation()
+        end)
+    )");
+    Frames(4);
+    EXPECT_EQ(ScenesNamed("Town"), 1);
+    EXPECT_EQ(Eval("return tostring(held.isDone)").AsText(), "true");
+}
