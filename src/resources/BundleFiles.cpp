@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/App.h"
+#include "app/AppConst.h"
+#include "app/Util.h"
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
 
@@ -21,12 +22,11 @@ std::string Standardize(std::string p) {
 
 // The root of a source, with a trailing slash; empty for Auto.
 std::string RootOf(LoadSource source) {
-    const auto& app = Engine::GetApp();
     switch (source) {
-        case LoadSource::Data: return app.persistentDataPath + "/data/";
-        case LoadSource::SecondData: return app.persistentDataPath + "/.upd_second/";
+        case LoadSource::Data: return Util::LUA_HOTFIX_PATH();
+        case LoadSource::SecondData: return Util::SECOND_HOTFIX_PATH();
         case LoadSource::Package: {
-            std::string root = app.packagePath;
+            std::string root = Util::PackagePath();
             if (!root.empty() && root.back() != '/') root += '/';
             return root;
         }
@@ -69,10 +69,7 @@ LoadSource Choose(const std::string& file) {
 
 }  // namespace
 
-const std::string& BundleFiles::ExtName() {
-    static const std::string ext = ".bundle";
-    return ext;
-}
+const std::string& BundleFiles::ExtName() { return AppConst::ExtName; }
 
 std::shared_ptr<Engine::AssetBundle> BundleFiles::LoadAssetBundle(const std::string& path, LoadSource source) {
     const std::string file = (fs::path("data") / path).string();

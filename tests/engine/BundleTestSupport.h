@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include "app/AppSettings.h"
 #include "support/TempDir.h"
 
 namespace BundleTest {
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
-// The bundle file extension the packer appends.
-inline const std::string kExt = ".bundle";
+// The bundle file extension the packer appends (the build setting behind AppConst.ExtName).
+inline const std::string kExt = APP_EXT_NAME;
 
 // Runs `shelltool pack SRC OUT`; its exit status (0 on success).
 inline int Pack(const fs::path& src, const fs::path& out) {

@@ -1,7 +1,9 @@
 #pragma once
-// The bundle file extension the packer appends to bundle paths.
+// The bundle file extension the packer appends to bundle paths: the one the shell looks for.
 #include <string>
 
+#include "app/AppConst.h"
+
 namespace ShellTool {
-inline std::string BundleExtension() { return ".bundle"; }
+inline const std::string& BundleExtension() { return HostFramework::AppConst::ExtName; }
 }  // namespace ShellTool
