@@ -18,7 +18,7 @@ TEST(BundlePack, RefusesBadDescriptions) {
         {"missing folder", R"({"bundles": [{"path": "Nowhere"}]})"},
         {"listed twice", R"({"bundles": [{"path": "A"}, {"path": "a"}]})"},
         {"leaves the output", R"({"bundles": [{"path": "../A"}]})"},
-        {"absolute", R"({"bundles": [{"path": "A"}, {"path": "/tmp"}]})"},
+        {"absolute", R"({"bundles": [{"path": "A"}, {"path": "/A"}]})"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
