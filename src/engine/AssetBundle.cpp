@@ -37,15 +37,16 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return static_cast<bool>(in.read(out.data(), size)) || size == 0;
 }
 
+// Never destroyed: bundles held by other static owners close after these would be gone.
 std::vector<AssetBundle*>& Loaded() {
-    static std::vector<AssetBundle*> bundles;
-    return bundles;
+    static auto* bundles = new std::vector<AssetBundle*>();
+    return *bundles;
 }
 
 // Objects of bundles unloaded without their objects: they stay alive for their users.
 std::vector<std::shared_ptr<Asset>>& Kept() {
-    static std::vector<std::shared_ptr<Asset>> kept;
-    return kept;
+    static auto* kept = new std::vector<std::shared_ptr<Asset>>();
+    return *kept;
 }
 
 // Scenes of open bundles can be loaded by name or path; hook the bundles into each new runtime's

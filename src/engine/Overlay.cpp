@@ -17,9 +17,10 @@ struct OverlayState {
     bool clickUsed = false;
 };
 
+// Never destroyed: components remove their drawers while the process winds down.
 OverlayState& State() {
-    static OverlayState s;
-    return s;
+    static auto* s = new OverlayState();
+    return *s;
 }
 
 void Record(OverlayCommand::Kind kind, std::string_view text = {}, OverlayRect rect = {}, OverlayColor color = {},
