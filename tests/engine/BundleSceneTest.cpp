@@ -13,14 +13,12 @@ bool Has(Runtime& rt, const char* name) { return rt.FindObject(name) != nullptr;
 }  // namespace
 
 TEST(BundleScenes, OpenBundlesServeTheirScenesSingleAdditiveAndHeld) {
-    BundleTest::TempDir out;
-    ASSERT_EQ(BundleTest::Pack(BundleTest::FixtureSources(), out.path()), 0);
     Runtime rt;
     auto& scenes = rt.scenes();
     EXPECT_FALSE(scenes.CanLoad("Town"));
 
     // Opened across frames by the runtime's own frame step.
-    auto req = AssetBundle::LoadFromFileAsync(BundleTest::In(out, "scenes" + kExt));
+    auto req = AssetBundle::LoadFromFileAsync(BundleTest::FixtureBundle("scenes" + kExt));
     EXPECT_FALSE(req->isDone());
     rt.StepFrames(1);
     ASSERT_TRUE(req->isDone() && req->assetBundle());

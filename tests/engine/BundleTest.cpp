@@ -10,22 +10,13 @@ using BundleTest::kExt;
 
 namespace {
 
+// Over the fixture bundles the build packed.
 class BundleFixture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new BundleTest::TempDir();
-        ASSERT_EQ(BundleTest::Pack(BundleTest::FixtureSources(), dir_->path()), 0);
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void TearDown() override { AsyncOperation::AbandonAll(); }
-    static std::string File(const std::string& bundle) { return BundleTest::In(*dir_, bundle); }
+    static std::string File(const std::string& bundle) { return BundleTest::FixtureBundle(bundle); }
     static std::shared_ptr<AssetBundle> Open(const std::string& bundle) { return AssetBundle::LoadFromFile(File(bundle)); }
-    static BundleTest::TempDir* dir_;
 };
-BundleTest::TempDir* BundleFixture::dir_ = nullptr;
 
 }  // namespace
 

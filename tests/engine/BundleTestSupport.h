@@ -27,8 +27,10 @@ inline int Pack(const fs::path& src, const fs::path& out) {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// The shared fixture sources.
-inline fs::path FixtureSources() { return fs::path(SHELL_SOURCE_DIR) / "tests/fixtures/bundles"; }
+// The packaged-resources folder the build packed the fixture bundles into (its "data" folder holds
+// the bundles and the manifest bundle).
+inline fs::path FixturePackage() { return fs::path(SHELL_BINARY_DIR) / "fixtures/package"; }
+inline std::string FixtureBundle(const std::string& name) { return (FixturePackage() / "data" / name).string(); }
 
 // The path of a file in a folder, as text.
 inline std::string In(const TempDir& dir, const std::string& rel) { return (dir / rel).string(); }

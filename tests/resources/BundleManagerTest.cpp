@@ -66,7 +66,7 @@ TEST_F(ResourceFixture, MissingBundleFilesAreCachedWithNoBundle) {
     auto h = BundleManager::LoadAsync("nowhere" + kExt);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->progress(), 0.0f);
-    EXPECT_TRUE(log.Contains("file " + (dir_ / "package").string() + "/data/nowhere" + kExt + " not exist!"));
+    EXPECT_TRUE(log.Contains("file " + BundleTest::FixtureBundle("nowhere" + kExt) + " not exist!"));
     Frames(1);
     EXPECT_TRUE(h->isDone());
     EXPECT_FALSE(h->resource());

@@ -1,6 +1,6 @@
 #pragma once
-// A runtime with the resource facade on its manager object, the fixture bundles packed into the
-// packaged resources, and empty hot-update and second download folders.
+// A runtime with the resource facade on its manager object, the fixture bundles the build packed
+// as the packaged resources, and empty hot-update and second download folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +29,8 @@ protected:
     void SetUp() override {
         auto& app = Engine::GetApp();
         app.persistentDataPath = (dir_ / "persist").string();
-        app.packagePath = (dir_ / "package").string();
+        app.packagePath = BundleTest::FixturePackage().string();
         fs::create_directories(dir_ / "persist");
-        ASSERT_EQ(BundleTest::Pack(BundleTest::FixtureSources(), dir_ / "package/data"), 0);
         auto* go = Engine::SceneObject::Create("GameManager");
         go->DontDestroyOnLoad();  // as the manager object is: it outlives single scene loads
         rm_ = go->AddComponent<ResourceManager>();
