@@ -36,6 +36,10 @@ public:
 protected:
     // Marks the object destroyed; every Ref to it reads as nothing from now on.
     void MarkDestroyed() { alive_->alive = false; }
+    // What destroying this kind of object means (components run their hooks, scene objects take their
+    // children and components with them). Called once, by Engine::DestroyImmediate.
+    virtual void DestroyObject() { MarkDestroyed(); }
+    friend void DestroyImmediate(Object* obj);
 
 private:
     std::string name_;
@@ -84,6 +88,13 @@ public:
 private:
     T* ptr_ = nullptr;
     std::shared_ptr<Object::Liveness> alive_;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using type = T;
 };
 
 // Errors the engine and the system raise; caught at hook, routine and script boundaries.

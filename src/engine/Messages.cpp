@@ -1,0 +1,60 @@
+#include "engine/Messages.h"
+
+#include <mutex>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+
+namespace Engine {
+
+namespace {
+struct Pending {
+    std::string object, method, text;
+};
+std::mutex g_mutex;
+std::vector<Pending> g_queue;
+}  // namespace
+
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text) {
+    std::lock_guard lock(g_mutex);
+    g_queue.push_back({objectName, method, text});
+}
+
+void ClearMessages() {
+    std::lock_guard lock(g_mutex);
+    g_queue.clear();
+}
+
+void DeliverMessages() {
+    std::vector<Pending> batch;
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_queue.empty()) return;
+        batch.swap(g_queue);
+    }
+    auto& rt = Runtime::Current();
+    for (auto& m : batch) {
+        SceneObject* target = rt.FindObject(m.object);
+        if (!target) {
+            Log::Warning("SendMessage: no object named " + m.object);
+            continue;
+        }
+        bool handled = false;
+        auto comps = target->components();
+        for (auto& c : comps) {
+            if (c->IsDestroyed()) continue;
+            try {
+                handled = c->ReceiveMessage(m.method, m.text) || handled;
+            } catch (const std::exception& e) {
+                Log::Exception(e.what());
+                handled = true;
+            }
+        }
+        if (!handled) Log::Warning("SendMessage " + m.method + " has no receiver on " + m.object);
+    }
+}
+
+}  // namespace Engine

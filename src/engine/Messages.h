@@ -1,0 +1,12 @@
+#pragma once
+// Messages to named objects: how SDK and Java answers arrive. Any thread may send; delivery is on the
+// main thread in the runtime's next frame step, to ReceiveMessage of every component of the first
+// loaded object with that name.
+#include <string>
+
+namespace Engine {
+void SendMessage(const std::string& objectName, const std::string& method, const std::string& text);
+// Runtime internal: delivers everything queued so far.
+void DeliverMessages();
+void ClearMessages();
+}  // namespace Engine

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "support/TempDir.h"
+
+using namespace Engine;
+
+TEST(LogTest, FilterDecidesWhatListenersSeeAndCaptureSeesEverything) {
+    Log::Reset();
+    LogCapture capture;
+    std::vector<std::string> heard, heardThreaded;
+    int a = Log::AddListener([&](const std::string& t, const std::string&, LogLevel) { heard.push_back(t); });
+    int b = Log::AddThreadedListener([&](const std::string& t, const std::string&, LogLevel) { heardThreaded.push_back(t); });
+    Log::SetFilter(LogLevel::Error);
+    Log::Info("hidden info");
+    Log::Warning("hidden warning");
+    Log::Error("shown error");
+    Log::Exception("shown exception");
+    std::thread([] { Log::Error("from a thread"); }).join();
+    EXPECT_EQ(heard, (std::vector<std::string>{"shown error", "shown exception"}));
+    EXPECT_EQ(heardThreaded, (std::vector<std::string>{"shown error", "shown exception", "from a thread"}));
+    Log::SetEnabled(false);
+    Log::Error("nothing passes");
+    EXPECT_EQ(heard.size(), 2u);
+    auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_FALSE(entries[0].passedFilter);
+    EXPECT_TRUE(entries[2].passedFilter);
+    EXPECT_FALSE(entries[5].passedFilter);
+    Log::RemoveListener(a);
+    Log::RemoveListener(b);
+    Log::Reset();
+}
+
+TEST(PrefsTest, ValuesSurviveReopeningAndKindsStayApart) {
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "settings/prefs.sqlite").string();
+    {
+        Prefs p(file);
+        p.SetInt("G_LOGIN", 1);
+        p.SetFloat("volume", 0.5f);
+        p.SetString("select_lan", "it's \"quoted\"");
+        p.SetInt("gone", 3);
+        p.DeleteKey("gone");
+    }
+    Prefs p(file);
+    EXPECT_EQ(p.GetInt("G_LOGIN"), 1);
+    EXPECT_FLOAT_EQ(p.GetFloat("volume"), 0.5f);
+    EXPECT_EQ(p.GetString("select_lan"), "it's \"quoted\"");
+    EXPECT_FALSE(p.HasKey("gone"));
+    EXPECT_EQ(p.GetInt("select_lan", -7), -7) << "a string is not read as an int";
+    EXPECT_EQ(p.GetString("missing", "dflt"), "dflt");
+}
+
+TEST(SceneTest, SingleLoadReplacesScenesButKeepsPersistentObjects) {
+    Runtime rt;
+    auto& sm = rt.scenes();
+    sm.RegisterBuiltIn("Start", [](Scene&) { SceneObject::Create("keeper")->DontDestroyOnLoad(); SceneObject::Create("temp"); });
+    sm.RegisterBuiltIn("Battle", nlohmann::json{{"objects", {{{"name", "arena"}}}}});
+    sm.LoadScene("Start");
+    EXPECT_NE(rt.FindObject("temp"), nullptr);
+    sm.LoadScene("Assets/Scenes/Battle.scene", LoadSceneMode::Additive);
+    EXPECT_NE(rt.FindObject("temp"), nullptr);
+    EXPECT_NE(rt.FindObject("arena"), nullptr);
+    sm.LoadScene("Battle");
+    EXPECT_EQ(rt.FindObject("temp"), nullptr);
+    EXPECT_NE(rt.FindObject("keeper"), nullptr);
+    EXPECT_NE(rt.FindObject("arena"), nullptr);
+    LogCapture log;
+    EXPECT_EQ(sm.LoadScene("Nowhere"), nullptr);
+    EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
+TEST(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+    Runtime rt;
+    rt.scenes().RegisterBuiltIn("Battle", nlohmann::json{{"objects", {{{"name", "arena"}}}}});
+    auto op = rt.scenes().LoadSceneAsync("Battle", LoadSceneMode::Additive);
+    op->allowSceneActivation = false;
+    rt.StepFrames(5);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_EQ(rt.FindObject("arena"), nullptr);
+    op->allowSceneActivation = true;
+    rt.Step(0.01);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.f);
+    EXPECT_NE(rt.FindObject("arena"), nullptr);
+}
