@@ -8,6 +8,9 @@
 #include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "network/CommandManager.h"
+#include "network/NetworkManager.h"
+#include "network/ReportErrorManager.h"
 #include "network/TcpManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
@@ -34,9 +37,9 @@ void AppFacade::StartUp() {
     AddManager<Manager>("ResourceManager");
     AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
-    AddManager<Manager>("CommandManager");
-    AddManager<Manager>("Network");
-    AddManager<Manager>("ReportErrorManager");
+    AddManager<CommandManager>("CommandManager");
+    AddManager<NetworkManager>("Network");
+    AddManager<ReportErrorManager>("ReportErrorManager");
     AddManager<EventManager>("EventManager");
     AddManager<TcpManager>("TCP");
     AddManager<DatabaseManager>("DatabaseManager");

@@ -4,7 +4,12 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/AppConst.h"
 #include "app/AppFacade.h"
+#include "app/EncryptUtil.h"
+#include "app/HostLuaShared.h"
+#include "app/Util.h"
+#include "platform/PlatformUtils.h"
 #include "engine/App.h"
 #include "network/Command.h"
 #include "network/CommandManager.h"
@@ -18,20 +23,20 @@ namespace {
 
 ReportErrorManager::Sources DefaultSources() {
     ReportErrorManager::Sources s;
-    s.packageName = [] { return std::string("com.tarnwick.game.quillmoor"); };
-    s.appVersion = [] { return int32_t{0}; };
-    s.serverId = [] { return int32_t{-1}; };
-    s.userId = [] { return int32_t{-1}; };
-    s.reportGap = [] { return int32_t{60}; };
-    s.versionCode = [] { return std::string(); };
+    s.packageName = [] { return AppConst::PackageName; };
+    s.appVersion = [] { return int32_t{1}; };  // the local patch number once the version manager runs
+    s.serverId = [] { return HostLuaShared::ServerId; };
+    s.userId = [] { return HostLuaShared::UserId; };
+    s.reportGap = [] { return HostLuaShared::ReportGap; };
+    s.versionCode = [] { return PlatformUtils::GetVersionCode(); };
     s.nowSeconds = [] {
         using namespace std::chrono;
         return static_cast<int64_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
     };
-    s.hotfixPath = [] { return Engine::GetApp().persistentDataPath + "/data/"; };
-    s.configFileName = [] { return std::string("UrlConfig"); };
-    s.encryptKey = [] { return std::string(HttpSettings::NetworkConfigKey); };
-    s.decryptFile = [](const std::string&, const std::string&) -> std::optional<std::string> { return std::nullopt; };
+    s.hotfixPath = [] { return Util::LUA_HOTFIX_PATH(); };
+    s.configFileName = [] { return AppConst::ReportErrorUrlConfig; };
+    s.encryptKey = [] { return AppConst::EncryptKey; };
+    s.decryptFile = [](const std::string& path, const std::string& key) { return EncryptUtil::DecryptFile(path, key); };
     s.defaultUrl = [] { return std::make_shared<CommandUrl>(HttpSettings::ReportUrlDomain, HttpSettings::ReportUrlIp); };
     return s;
 }

@@ -204,7 +204,7 @@ TEST_F(ReportFixture, ErrorsReachTheServerOncePerGapWithEveryFieldEscaped) {
     ASSERT_TRUE(StepUntil([&] { return Reports() == 1; }));
     auto hit = Hits().back();
     EXPECT_EQ(hit.body,
-              "game=com.game+%26+co&version=0&server=-1&userid=-1&apk_version=v%3d7&device_model=Pixel+9"
+              "game=com.game+%26+co&version=1&server=-1&userid=-1&apk_version=v%3d7&device_model=Pixel+9"
               "&os_version=Android+15%2fAPI-35&error=a+b%26c%0ax");
     EXPECT_EQ(hit.contentType, "application/x-www-form-urlencoded");
 
