@@ -11,12 +11,14 @@
 #include "engine/Messages.h"
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
+#include "engine/WebRequest.h"
 
 namespace Engine {
 
 namespace {
 
 Runtime* g_current = nullptr;
+uint64_t g_generation = 0;
 
 template <class Fn>
 void Guard(Fn&& fn) {
@@ -50,6 +52,7 @@ double RealTimeNow() { return Runtime::Current().clock().realtimeSinceStartup; }
 
 Runtime::Runtime() : scenes_(std::make_unique<SceneManager>()), previous_(g_current) {
     g_current = this;
+    generation_ = ++g_generation;
     SetMainThread();
     ClearMessages();
 }
@@ -243,6 +246,7 @@ void Runtime::Step(double dt) {
     }
 
     DeliverMessages();
+    Guard([] { WebRequest::PumpAll(); });
     for (size_t i = 0; i < pumps_.size(); ++i) Guard([&] { pumps_[i].second(); });
 
     {

@@ -44,6 +44,8 @@ public:
 
     static Runtime& Current();
     static bool Exists();
+    // Counts runtimes made in this process; process-wide caches keyed to one runtime compare it.
+    uint64_t generation() const { return generation_; }
 
     Clock& clock() { return clock_; }
     App& app() { return app_; }
@@ -116,6 +118,7 @@ private:
     bool quitHooksRun_ = false;
     bool shutDown_ = false;
     Runtime* previous_ = nullptr;
+    uint64_t generation_ = 0;
 };
 
 }  // namespace Engine

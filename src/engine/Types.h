@@ -54,10 +54,11 @@ public:
             return *this;
         }
         // A plain member: numbers, bools, texts, lists of texts, JSON, or Ref<U>/U* to a referenced object.
-        template <class M>
-        Builder& Field(const std::string& name, M T::*member) {
+        template <class M, class B>
+            requires std::is_base_of_v<B, T>
+        Builder& Field(const std::string& name, M B::*member) {
             e_.fields[name] = [member](Component& c, const nlohmann::json& v, const FieldContext& ctx) {
-                T& t = static_cast<T&>(c);
+                B& t = static_cast<T&>(c);
                 Assign(t.*member, v, ctx);
             };
             return *this;

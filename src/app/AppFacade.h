@@ -1,0 +1,36 @@
+#pragma once
+// The process-wide facade: starts the shell by registering the managers and entering the first
+// process state.
+#include "app/Facade.h"
+
+namespace HostFramework {
+
+class GameManager;
+class ResourceManager;
+class EventManager;
+class TcpManager;
+class VersionManager;
+class AppleSignInManager;
+
+class AppFacade : public Facade {
+public:
+    static AppFacade& Instance();
+    AppFacade();
+
+    void StartUp();
+
+    template <class T = HostFramework::GameManager>
+    static T* gameManager() { return Instance().GetManager<T>("GameManager"); }
+    template <class T = HostFramework::ResourceManager>
+    static T* resourceManager() { return Instance().GetManager<T>("ResourceManager"); }
+    template <class T = HostFramework::EventManager>
+    static T* eventManager() { return Instance().GetManager<T>("EventManager"); }
+    template <class T = HostFramework::TcpManager>
+    static T* tcpManager() { return Instance().GetManager<T>("TCP"); }
+    template <class T = HostFramework::VersionManager>
+    static T* versionManager() { return Instance().GetManager<T>("VersionManager"); }
+    template <class T = HostFramework::AppleSignInManager>
+    static T* appleSignInManager() { return Instance().GetManager<T>("AppleSignInManager"); }
+};
+
+}  // namespace HostFramework

@@ -1,0 +1,43 @@
+#pragma once
+// Static manager getters for the scripts, and the class lookup by full name.
+#include <string>
+
+#include "app/AppFacade.h"
+#include "engine/Types.h"
+
+namespace HostFramework {
+
+class LuaManager;
+class SoundManager;
+class ThreadManager;
+class DatabaseManager;
+class ReportErrorManager;
+
+class LuaHelper {
+public:
+    template <class T = HostFramework::ResourceManager>
+    static T* GetResManager() { return AppFacade::Instance().GetManager<T>("ResourceManager"); }
+    template <class T = HostFramework::SoundManager>
+    static T* GetSoundManager() { return AppFacade::Instance().GetManager<T>("SoundManager"); }
+    template <class T = HostFramework::ThreadManager>
+    static T* GetThreadManager() { return AppFacade::Instance().GetManager<T>("ThreadManager"); }
+    template <class T = HostFramework::GameManager>
+    static T* GetGameManager() { return AppFacade::Instance().GetManager<T>("GameManager"); }
+    template <class T = HostFramework::EventManager>
+    static T* GetEventManager() { return AppFacade::Instance().GetManager<T>("EventManager"); }
+    template <class T = HostFramework::TcpManager>
+    static T* GetTcpManager() { return AppFacade::Instance().GetManager<T>("TCP"); }
+    template <class T = HostFramework::LuaManager>
+    static T* GetLuaManager() { return AppFacade::Instance().GetManager<T>("LuaManager"); }
+    template <class T = HostFramework::DatabaseManager>
+    static T* GetDatabaseManager() { return AppFacade::Instance().GetManager<T>("DatabaseManager"); }
+    template <class T = HostFramework::ReportErrorManager>
+    static T* GetReportErrorManager() { return AppFacade::Instance().GetManager<T>("ReportErrorManager"); }
+    template <class T = HostFramework::AppleSignInManager>
+    static T* GetAppleSignInManager() { return AppFacade::Instance().GetManager<T>("AppleSignInManager"); }
+
+    // The registered class of that full name, or nothing.
+    static const Engine::Types::Entry* GetType(const std::string& classname) { return Engine::Types::Find(classname); }
+};
+
+}  // namespace HostFramework

@@ -1,0 +1,15 @@
+#pragma once
+// Tears the scripts down and starts the boot flow again (a soft restart), created by the scripts.
+#include "app/Proc.h"
+#include "engine/Routine.h"
+
+namespace HostFramework {
+
+class ProcRestartHost : public Proc {
+public:
+    std::optional<std::string> type() const override { return std::string("ProcRestartHost"); }
+    void onBegin() override;
+    Engine::Routine<> DoCleanupAndRestart();
+};
+
+}  // namespace HostFramework

@@ -1,0 +1,20 @@
+#include "app/StartScene.h"
+
+#include "app/Main.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+
+namespace HostFramework {
+
+void BuildStartScene(Engine::Scene& scene) {
+    // The manager object exists before Main's first frame looks for it.
+    auto* init = Engine::SceneObject::Create("init", &scene);
+    auto* canvas = Engine::SceneObject::Create("ScreenCanvas2D", &scene);
+    canvas->SetParent(init);
+    Engine::SceneObject::Create("GameManager", &scene);
+    init->AddComponent<Main>();
+}
+
+void RegisterStartScene() { Engine::Runtime::Current().scenes().RegisterBuiltIn("Start", BuildStartScene); }
+
+}  // namespace HostFramework

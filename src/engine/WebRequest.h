@@ -1,0 +1,122 @@
+#pragma once
+// An HTTP request driven by the frame loop: all transfers share one libcurl multi handle that
+// PumpAll advances once a frame on the main thread, so download handlers and completion are seen
+// on the main thread only. Owners hold the request through a shared_ptr; releasing the last one
+// releases the request (a transfer still running is dropped).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Waitable.h"
+#include "engine/WebDownloadHandler.h"
+
+namespace Engine {
+
+class WebRequest : public Object, public Waitable, public std::enable_shared_from_this<WebRequest> {
+    ENGINE_TYPE_NAME("Engine.WebRequest")
+
+public:
+    enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+    static constexpr int kDefaultTimeoutSeconds = 0;  // no time-out unless one is set
+
+    static std::shared_ptr<WebRequest> Create(std::string url, std::string method = "GET");
+    static std::shared_ptr<WebRequest> Get(std::string url) { return Create(std::move(url), "GET"); }
+    static std::shared_ptr<WebRequest> Head(std::string url) { return Create(std::move(url), "HEAD"); }
+    // A POST whose body is `body` as is; no content type is set unless the caller sets one.
+    static std::shared_ptr<WebRequest> Post(std::string url, std::string body);
+
+    ~WebRequest() override;
+
+    const std::string& url() const { return url_; }
+    const std::string& method() const { return method_; }
+
+    // Request headers, sent in the order set; setting a name again replaces its value. Names must be
+    // tokens and values must not hold line breaks (ArgumentError), so no header can smuggle another.
+    void SetRequestHeader(std::string_view name, std::string_view value);
+    std::string GetRequestHeader(std::string_view name) const;
+    // Whole-request time-out in seconds; 0 or below: none.
+    void SetTimeout(int seconds) { timeoutSeconds_ = seconds; }
+    int timeout() const { return timeoutSeconds_; }
+    void SetUploadData(std::string body) { upload_ = std::move(body); }
+    const std::string& uploadData() const { return upload_; }
+    // Without a handler the body is discarded.
+    void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { handler_ = std::move(handler); }
+    const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
+
+    // Starts the transfer; it advances in PumpAll. Sending twice is an ArgumentError.
+    void Send();
+    // Stops a running transfer: it ends as a connection error "Request aborted". Harmless when the
+    // request has ended or was never sent.
+    void Abort();
+
+    bool IsDone() const override { return done_; }
+    bool isDone() const { return done_; }
+    Result result() const { return result_; }
+    // Empty on success; otherwise what went wrong, for people.
+    const std::string& error() const { return error_; }
+    // The status of the last response, 0 while none has arrived.
+    long responseCode() const { return status_; }
+    // Response header by name (case-insensitive), empty when absent.
+    std::string GetResponseHeader(std::string_view name) const;
+    const std::vector<std::pair<std::string, std::string>>& responseHeaders() const { return responseHeaders_; }
+    uint64_t downloadedBytes() const { return downloaded_; }
+    float downloadProgress() const;
+
+    // Advances every running transfer and finishes those that ended. The runtime calls it once a
+    // frame before the components' Update.
+    static void PumpAll();
+    // Requests sent and not yet finished.
+    static size_t ActiveCount();
+
+    // Process-wide hook for tests: requests to mapped host names go to 127.0.0.1 on the given port,
+    // and hosts marked unresolvable fail as a failed name resolution, so no test leaves the machine.
+    struct TestHook {
+        static void MapHost(const std::string& host, uint16_t port);
+        static void FailResolve(const std::string& host);
+        static void Reset();
+    };
+
+    // The error text of a failed name resolution.
+    static constexpr std::string_view kCannotResolve = "Cannot resolve destination host";
+
+    // Called from the transfer's callbacks; not for general use.
+    struct Transfer;
+
+private:
+    WebRequest(std::string url, std::string method);
+    void Finish(Result result, std::string error);
+    void AnnounceLength();
+    void Detach();
+
+    std::string url_;
+    std::string method_;
+    std::vector<std::pair<std::string, std::string>> requestHeaders_;
+    std::string upload_;
+    std::shared_ptr<DownloadHandler> handler_;
+    int timeoutSeconds_ = kDefaultTimeoutSeconds;
+
+    void* easy_ = nullptr;        // CURL*, set while the transfer runs
+    void* headerList_ = nullptr;  // curl_slist*
+    void* connectTo_ = nullptr;   // curl_slist* of the test hook's mapping
+    bool sent_ = false;
+    bool done_ = false;
+    bool abortRequested_ = false;
+    bool refused_ = false;         // the handler answered false
+    bool lengthAnnounced_ = false;
+    bool forcedResolveFailure_ = false;
+    Result result_ = Result::InProgress;
+    std::string error_;
+    long status_ = 0;
+    std::string statusLine_;
+    std::vector<std::pair<std::string, std::string>> responseHeaders_;
+    uint64_t downloaded_ = 0;
+    uint64_t expected_ = 0;
+    char errorBuffer_[256] = {};
+};
+
+}  // namespace Engine

@@ -1,0 +1,64 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/SceneObject.h"
+#include "engine/Types.h"
+#include "engine/ui/Widgets.h"
+
+namespace Engine::UI {
+
+void RectTransform::SetOffsetMin(glm::vec2 v) {
+    glm::vec2 delta = v - offsetMin();
+    sizeDelta -= delta;
+    anchoredPosition += delta * (glm::vec2(1.f) - pivot);
+}
+
+void RectTransform::SetOffsetMax(glm::vec2 v) {
+    glm::vec2 delta = v - offsetMax();
+    sizeDelta += delta;
+    anchoredPosition += delta * pivot;
+}
+
+void RectTransform::StretchToParent() {
+    anchorMin = glm::vec2(0.f);
+    anchorMax = glm::vec2(1.f);
+    SetOffsetMin(glm::vec2(0.f));
+    SetOffsetMax(glm::vec2(0.f));
+}
+
+Rect RectTransform::ScreenRect() const {
+    SceneObject* parent = gameObject() ? gameObject()->parent() : nullptr;
+    Rect p;
+    RectTransform* prt = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (prt) {
+        p = prt->ScreenRect();
+    } else {
+        auto* canvas = gameObject() ? gameObject()->GetComponent<Canvas>() : nullptr;
+        glm::vec2 screen = canvas ? canvas->referenceSize : glm::vec2(1280.f, 720.f);
+        if (canvas) return Rect{{0.f, 0.f}, screen};
+        p = Rect{{0.f, 0.f}, screen};
+    }
+    glm::vec2 size = p.size();
+    return Rect{p.min + size * anchorMin + offsetMin(), p.min + size * anchorMax + offsetMax()};
+}
+
+RectTransform* RectOf(SceneObject* obj) {
+    if (!obj) return nullptr;
+    if (auto* r = obj->GetComponent<RectTransform>()) return r;
+    return obj->AddComponent<RectTransform>();
+}
+
+namespace {
+glm::vec2 V2(const nlohmann::json& v) { return {v.at(0).get<float>(), v.at(1).get<float>()}; }
+
+const bool registered = [] {
+    Types::Register<RectTransform>("Engine.UI.RectTransform")
+        .Field("anchorMin", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMin = V2(v); })
+        .Field("anchorMax", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMax = V2(v); })
+        .Field("pivot", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).pivot = V2(v); })
+        .Field("sizeDelta", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).sizeDelta = V2(v); })
+        .Field("anchoredPosition", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchoredPosition = V2(v); });
+    return true;
+}();
+}  // namespace
+
+}  // namespace Engine::UI

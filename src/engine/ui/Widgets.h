@@ -1,0 +1,79 @@
+#pragma once
+// The widgets of the user-interface toolkit: canvas, canvas group, graphics (text, image), and the
+// selectables (button, slider).
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/ui/UIEvent.h"
+
+namespace Engine::UI {
+
+class Canvas : public Component {
+    ENGINE_TYPE_NAME("Engine.UI.Canvas")
+public:
+    int sortingOrder = 0;
+    glm::vec2 referenceSize{1280.f, 720.f};  // the screen the root canvas covers
+};
+
+class CanvasGroup : public Component {
+    ENGINE_TYPE_NAME("Engine.UI.CanvasGroup")
+public:
+    float alpha = 1.f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Graphic : public Component {
+    ENGINE_TYPE_NAME("Engine.UI.Graphic")
+public:
+    glm::vec4 color{1.f};
+    bool raycastTarget = true;
+};
+
+class Text : public Graphic {
+    ENGINE_TYPE_NAME("Engine.UI.Text")
+public:
+    std::string text;
+    int fontSize = 14;
+};
+
+class Image : public Graphic {
+    ENGINE_TYPE_NAME("Engine.UI.Image")
+public:
+    Ref<Object> sprite;
+    float fillAmount = 1.f;
+};
+
+class Selectable : public Component {
+    ENGINE_TYPE_NAME("Engine.UI.Selectable")
+public:
+    bool interactable = true;
+    // Whether a pointer may use it now: active, enabled, interactable, and no canvas group above it
+    // that blocks interaction.
+    bool IsInteractable() const;
+};
+
+class Button : public Selectable {
+    ENGINE_TYPE_NAME("Engine.UI.Button")
+public:
+    UIEvent<> onClick;
+    // A click as the pointer would make it: only when the button can be used.
+    bool Press();
+};
+
+class Slider : public Selectable {
+    ENGINE_TYPE_NAME("Engine.UI.Slider")
+public:
+    float minValue = 0.f;
+    float maxValue = 1.f;
+    float value() const { return value_; }
+    void setValue(float v);
+    UIEvent<float> onValueChanged;
+
+private:
+    float value_ = 0.f;
+};
+
+}  // namespace Engine::UI

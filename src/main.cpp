@@ -1,0 +1,99 @@
+// gameshell: runs the shell headless on the engine stand-in.
+//   gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux] [--language NAME]
+//             [--frames N | --seconds S] [--fast] [--sim FILE] [--log-level info|warning|error]
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/StartScene.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+
+struct Options {
+    std::string package, data = "gameshell-data", platform = "android", language, sim, logLevel;
+    long long frames = 0;
+    double seconds = 0;
+    bool fast = false;
+};
+
+int Usage(const char* why) {
+    if (why) std::fprintf(stderr, "gameshell: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
+                 "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
+                 "                 [--log-level info|warning|error]\n");
+    return 2;
+}
+
+// The sample package the build lays out beside the binary (build/bin -> build/sample/package).
+std::string DefaultPackage() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto candidate = exe.parent_path().parent_path() / "sample" / "package";
+        if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
+    }
+    return "sample/package";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)name;
+            return argv[++i];
+        };
+        const char* v = nullptr;
+        if (a == "--fast") o.fast = true;
+        else if (a == "--help" || a == "-h") return Usage(nullptr);
+        else if (a == "--package" && (v = value("package"))) o.package = v;
+        else if (a == "--data" && (v = value("data"))) o.data = v;
+        else if (a == "--platform" && (v = value("platform"))) o.platform = v;
+        else if (a == "--language" && (v = value("language"))) o.language = v;
+        else if (a == "--sim" && (v = value("sim"))) o.sim = v;
+        else if (a == "--log-level" && (v = value("log-level"))) o.logLevel = v;
+        else if (a == "--frames" && (v = value("frames"))) o.frames = std::atoll(v);
+        else if (a == "--seconds" && (v = value("seconds"))) o.seconds = std::atof(v);
+        else return Usage(("unknown or incomplete option " + a).c_str());
+    }
+    if (o.frames > 0 && o.seconds > 0) return Usage("give --frames or --seconds, not both");
+
+    if (o.logLevel.empty()) Engine::InstallStderrSink(false, Engine::LogLevel::Info);
+    else if (o.logLevel == "info") Engine::InstallStderrSink(true, Engine::LogLevel::Info);
+    else if (o.logLevel == "warning") Engine::InstallStderrSink(true, Engine::LogLevel::Warning);
+    else if (o.logLevel == "error") Engine::InstallStderrSink(true, Engine::LogLevel::Error);
+    else return Usage("unknown log level");
+
+    Engine::Runtime runtime;
+    auto& app = runtime.app();
+    if (!Engine::ParsePlatform(o.platform, app.platform)) return Usage("unknown platform");
+    app.packagePath = o.package.empty() ? DefaultPackage() : o.package;
+    app.persistentDataPath = std::filesystem::absolute(o.data).lexically_normal().string();
+    while (app.persistentDataPath.size() > 1 && app.persistentDataPath.back() == '/') app.persistentDataPath.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(app.persistentDataPath, ec);
+    if (!o.language.empty()) app.systemLanguage = o.language;
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    HostFramework::RegisterStartScene();
+    runtime.scenes().LoadScene("Start");
+    runtime.RunRealtime(o.frames, o.seconds, o.fast, &g_stop);
+    runtime.Shutdown();
+    return 0;
+}
