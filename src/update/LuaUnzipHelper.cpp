@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "update/MD5Helper.h"
+#include "engine/App.h"
+#include "engine/Log.h"
 #include "update/SafeFile.h"
 
 namespace HostFramework {
@@ -187,6 +189,7 @@ public:
             }
             float share = static_cast<float>(i + 1) / static_cast<float>(count);
             if (progress_) progress_(share);
+            UpdateServices::Dispatch("UNZIP_PROGRESS", share);
         }
     }
 
@@ -292,6 +295,28 @@ void LuaUnzipHelper::StartUnzipJobSync(std::string_view zipContent, const std::s
     }
     zip_error_fini(&error);
     Extractor(releasePath, progressCallBack).Run(source);
+}
+
+std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                         const std::string& releasePath,
+                                                         ProgressCallBack progressCallBack) {
+    std::error_code ec;
+    fs::create_directories(releasePath, ec);
+    for (const auto& item : fs::directory_iterator(releasePath, ec))
+        if (item.is_regular_file()) Engine::Log::Info(releasePath + " Delete Remain File: " + item.path().string());
+    return UpdateServices::StartJob([content = std::move(content), releasePath, cb = std::move(progressCallBack)] {
+        StartUnzipJobSync(*content, releasePath, cb);
+    });
+}
+
+std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipThreadJob(std::string zipContent, const std::string& releasePath,
+                                                               ProgressCallBack progressCallBack) {
+    const std::string configPath = Engine::GetApp().persistentDataPath + "/data/lua/app/config/cfg";
+    return UpdateServices::StartJob(
+        [bytes = std::move(zipContent), releasePath, cb = std::move(progressCallBack), configPath] {
+            StartUnzipJobSync(std::string_view(bytes), releasePath, cb);
+            CheckConfigMD5(configPath, [](float p) { UpdateServices::Dispatch("CHECK_CONFIGMD5_PROGRESS", p); });
+        });
 }
 
 void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified) {

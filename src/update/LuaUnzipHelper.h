@@ -5,8 +5,11 @@
 // Each file is written under a temporary name beside its target and renamed over it.
 #include <functional>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "update/UpdateServices.h"
 
 namespace HostFramework {
 
@@ -21,6 +24,14 @@ public:
     // The same for an archive held in memory.
     static void StartUnzipJobSync(std::string_view zipContent, const std::string& releasePath,
                                   const ProgressCallBack& progressCallBack);
+
+    // Unpacks on a job thread of its own and returns the job's handle at once; an error becomes the
+    // job's error. The caller must leave the stream alone until the job has finished.
+    static std::shared_ptr<UpdateJob> StartUnzipJob(std::shared_ptr<std::istream> content, const std::string& releasePath,
+                                                    ProgressCallBack progressCallBack);
+    // Unpacks bytes on a job thread, then tests the configuration files against their manifest.
+    static std::shared_ptr<UpdateJob> StartUnzipThreadJob(std::string zipContent, const std::string& releasePath,
+                                                          ProgressCallBack progressCallBack);
 
     // Tests every file of the MD5 manifest "MD5" in configPath; calls onVerified with the share of
     // files verified after each match. Throws at the first missing file or wrong digest.
