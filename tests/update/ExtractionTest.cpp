@@ -78,7 +78,7 @@ TEST(Extraction, EntriesLeavingTheFolderFailTheArchiveAndWriteNothingOutside) {
     const Case cases[] = {
         {"parent", {"../evil.txt", "bad"}, "\"..\""},
         {"nested parent", {"lua/../../evil.txt", "bad"}, "\"..\""},
-        {"rooted", {"/tmp-evil/evil.txt", "bad"}, "rooted"},
+        {"rooted", {"/rooted-evil/evil.txt", "bad"}, "rooted"},
         {"symlink", {"link", "../evil.txt", true}, "symbolic link"},
     };
     for (const auto& c : cases) {
