@@ -16,6 +16,7 @@
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
 #include "update/ProcUpdateClient.h"
+#include "update/VersionManager.h"
 
 namespace HostFramework {
 
@@ -31,7 +32,7 @@ void AppFacade::StartUp() {
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
-    AddManager<Manager>("VersionManager");
+    AddManager<VersionManager>("VersionManager");
     AddManager<Manager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");

@@ -24,7 +24,7 @@ namespace {
 ReportErrorManager::Sources DefaultSources() {
     ReportErrorManager::Sources s;
     s.packageName = [] { return AppConst::PackageName; };
-    s.appVersion = [] { return int32_t{1}; };  // the local patch number once the version manager runs
+    s.appVersion = [] { return HostLuaShared::GetAppVersion(); };
     s.serverId = [] { return HostLuaShared::ServerId; };
     s.userId = [] { return HostLuaShared::UserId; };
     s.reportGap = [] { return HostLuaShared::ReportGap; };

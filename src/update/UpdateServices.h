@@ -1,7 +1,7 @@
 #pragma once
 // What the hot update takes from the rest of the shell: the event bus, background jobs, the funnel,
-// path roots and the package settings. Each is one replaceable function so the update can run (and
-// be tested) before, and independently of, the parts that provide them.
+// path roots and the package settings, reached through the registry. Tests may replace the event,
+// job and funnel paths with their own functions.
 #include <any>
 #include <functional>
 #include <memory>
@@ -31,14 +31,15 @@ struct UpdateServices {
     // registered under "EventManager".
     static inline std::function<bool()> busReady;
 
-    static inline std::string packageName = "com.tarnwick.game.quillmoor";
-    static inline std::string updateServerUrl = "http://127.0.0.1:8080/updaty2/zs/";
 
     static void Dispatch(const std::string& id, std::any param);
     static std::shared_ptr<UpdateJob> StartJob(std::function<void()> body);
-    static void Track(const std::string& stage, bool waiting);
+    // A funnel stage "hotfix" to analytics (and to attribution too unless told otherwise).
+    static void Track(const std::string& stage, bool waiting, bool toAttribution = true);
     static bool BusReady();
 
+    static std::string PackageName();
+    static std::string UpdateServerUrl();
     // Path roots: the persistent data folder with a trailing "/", the hot-update root below it and the
     // second download root.
     static std::string DataPath();

@@ -64,7 +64,7 @@ void VersionManager::ReadUrlConfig() {
     } else {
         if (text) Engine::Log::Error("res/internal/configurl.txt is not a JSON object; using the default update server");
         urlConfig = nlohmann::json::object();
-        urlConfig["downLoadServerUrl"] = UpdateServices::updateServerUrl;
+        urlConfig["downLoadServerUrl"] = UpdateServices::UpdateServerUrl();
         VersionInfo::urlConfigStr = urlConfig.dump();
     }
     // The platform name the version query reports is always "android".
@@ -76,7 +76,7 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
     co_await Engine::NextFrame();
     if (!urlConfigRead_) ReadUrlConfig();
 
-    UpdateServices::Track("hotfix_local_version_retrieve", true);
+    UpdateServices::Track("hotfix_local_version_retrieve", true, false);
     const std::string localText = UpdateServices::LoadTextAuto(GetVersionTextPath()).value_or("");
     int32_t local = 1;
     if (!localText.empty()) {
@@ -91,7 +91,7 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
     Engine::Log::Info("localVerTxt " + localText + " VersionInfo.localPatchVer " + std::to_string(local));
 
     const std::string url = TextOf(urlConfig, "downLoadServerUrl") + "resource2.php" + "?game=" +
-                            UpdateServices::packageName + "&coreversion=" + std::to_string(VersionInfo::coreVersion) +
+                            UpdateServices::PackageName() + "&coreversion=" + std::to_string(VersionInfo::coreVersion) +
                             "&cppversion=" + std::to_string(VersionInfo::cppVersion) +
                             "&resversion=" + std::to_string(VersionInfo::localPatchVer) +
                             "&client_version=" + std::to_string(VersionInfo::clientVersion) +

@@ -15,6 +15,7 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/TempDir.h"
+#include "app/AppConst.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
@@ -56,7 +57,7 @@ struct UpdateServer {
 
     UpdateServer() {
         http.set_keep_alive_max_count(1);  // no idle connection keeps the server from stopping
-        http.Get("/zs/resource2.php", [this](const httplib::Request& req, httplib::Response& res) {
+        http.Get("/updaty2/zs/resource2.php", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> g(lock);
             queries.push_back(req.target);
             res.status = versionStatus;
@@ -136,7 +137,7 @@ protected:
             std::lock_guard<std::mutex> g(lock);
             stages.push_back(stage);
         };
-        UpdateServices::updateServerUrl = server.Base() + "zs/";
+        AppConst::SEVER_URL_IP = server.Base();
         Start();
     }
     void TearDown() override {
@@ -253,7 +254,7 @@ TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFet
     EXPECT_THAT(stages, testing::IsSupersetOf({"hotfix_local_version_retrieve", "hotfix_version_prepare_start",
                                                "hotfix_download_start", "hotfix_download_end", "hotfix_unzip_end"}));
     ASSERT_EQ(server.queries.size(), 1u);
-    EXPECT_EQ(server.queries[0], "/zs/resource2.php?game=com.tarnwick.game.quillmoor&coreversion=1&cppversion=1"
+    EXPECT_EQ(server.queries[0], "/updaty2/zs/resource2.php?game=com.tarnwick.game.quillmoor&coreversion=1&cppversion=1"
                                  "&resversion=1&client_version=1&device_id=headless-device");
 
     Start();
