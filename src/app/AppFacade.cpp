@@ -8,11 +8,15 @@
 #include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "network/CommandManager.h"
+#include "network/NetworkManager.h"
+#include "network/ReportErrorManager.h"
 #include "network/TcpManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
 #include "update/ProcUpdateClient.h"
+#include "update/VersionManager.h"
 
 namespace HostFramework {
 
@@ -28,15 +32,15 @@ void AppFacade::StartUp() {
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
-    AddManager<Manager>("VersionManager");
+    AddManager<VersionManager>("VersionManager");
     AddManager<Manager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");
     AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
-    AddManager<Manager>("CommandManager");
-    AddManager<Manager>("Network");
-    AddManager<Manager>("ReportErrorManager");
+    AddManager<CommandManager>("CommandManager");
+    AddManager<NetworkManager>("Network");
+    AddManager<ReportErrorManager>("ReportErrorManager");
     AddManager<EventManager>("EventManager");
     AddManager<TcpManager>("TCP");
     AddManager<DatabaseManager>("DatabaseManager");

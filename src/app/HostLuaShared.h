@@ -16,6 +16,8 @@ public:
     static inline float MoveMagnitude = 10.0f;
     static inline double TimeGap = 3000.0;
 
+    // The installed patch number while the version manager exists, else 1.
+    static int32_t GetAppVersion();
     static int32_t GetShowNoticeTime() { return showNoticeTime_; }
     static void SetShowNoticeTime(int32_t showTime) { showNoticeTime_ = showTime; }
 
