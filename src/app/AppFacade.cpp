@@ -12,6 +12,7 @@
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
 #include "network/TcpManager.h"
+#include "resources/ResourceManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
@@ -35,7 +36,7 @@ void AppFacade::StartUp() {
     AddManager<VersionManager>("VersionManager");
     AddManager<Manager>("LuaManager");
     AddManager<Manager>("SoundManager");
-    AddManager<Manager>("ResourceManager");
+    AddManager<ResourceManager>("ResourceManager");
     AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
     AddManager<CommandManager>("CommandManager");

@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "app/Loom.h"
+#include "resources/ResourceManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -56,7 +57,9 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::LoadStateScene(const std::string& path) {
-    Engine::Runtime::Current().scenes().LoadScene(path, Engine::LoadSceneMode::Single);
+    auto* resources = AppFacade::resourceManager();
+    if (!resources) throw Engine::NullReference("no manager ResourceManager to load the scene " + path);
+    resources->LoadScene(path, false);
 }
 
 }  // namespace HostFramework
