@@ -4,6 +4,7 @@
 
 #include "app/Base.h"
 #include "app/GameManager.h"
+#include "app/LuaManager.h"
 #include "engine/Log.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
@@ -25,7 +26,7 @@ void AppFacade::StartUp() {
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
     AddManager<Manager>("VersionManager");
-    AddManager<Manager>("LuaManager");
+    AddManager<LuaManager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");
     AddManager<Manager>("ThreadManager");

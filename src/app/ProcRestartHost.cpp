@@ -4,6 +4,8 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
+#include "app/LuaManager.h"
+#include "app/UtilCallMethod.h"
 #include "platform/FirebaseManager.h"
 #include "update/ProcUpdateClient.h"
 
@@ -15,9 +17,10 @@ void ProcRestartHost::onBegin() {
 
 Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     co_await Engine::NextFrame();
-    // Game.OnDestroy, closing the script host, the TCP channels and the funnel clock restart join
-    // here with their managers.
+    CallMethodLua("Game", "OnDestroy");
+    if (auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager")) lua->Close();
     GameManager::initialize = false;
+    // Closing every TCP channel joins here with the TCP manager.
     if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
 }

@@ -139,6 +139,15 @@ bool Ref::operator==(const Ref& o) const {
 
 // ---- values ----
 
+HostObject HostObjectOf(Engine::Object* obj) {
+    if (!obj || obj->IsDestroyed()) return {};
+    ClassInfo* cls = FindClass(obj->TypeName());
+    if (!cls || !cls->fromObject) return {};
+    void* p = cls->fromObject(obj);
+    if (!p) return {};
+    return HostObject{p, cls, obj->liveness(), nullptr};
+}
+
 bool Value::AsBool() const {
     switch (kind()) {
         case Kind::Nil: return false;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "lua/Stack.h"
+#include "lua/Call.h"
 
 namespace Lua {
 

@@ -2,6 +2,7 @@
 // References from C++ to script values (functions, tables, coroutines). A reference knows the
 // state it points into: once that state is closed it reads as unset. Copies share one registry
 // slot; the last copy releases it, from any thread (off the main thread through the release queue).
+// The call and field templates are defined in lua/Call.h: include it (or lua/Lua.h) to use them.
 #include <memory>
 #include <string_view>
 
