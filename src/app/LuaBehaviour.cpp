@@ -75,7 +75,7 @@ void LuaBehaviour::CallAwake() {
 void LuaBehaviour::CallLuaFunc(const std::string& funcName) {
     if (!mLuaObject) return;
     try {
-        if (Lua::Function f = mLuaObject.GetFunction(funcName)) f.Call(mLuaObject);
+        mLuaObject.CallField(funcName, mLuaObject);
     } catch (const std::exception& e) {
         Engine::Log::Error("CallLuaFunction error: func = " + funcName + " object = " +
                            (gameObject() ? gameObject()->name() : std::string()) + " msg = " + e.what());
@@ -84,7 +84,7 @@ void LuaBehaviour::CallLuaFunc(const std::string& funcName) {
 
 void LuaBehaviour::CallLuaFunction(const std::string& funcName, const Lua::Value& arg) {
     if (!mLuaObject) return;
-    if (Lua::Function f = mLuaObject.GetFunction(funcName)) f.Call(mLuaObject, arg);
+    mLuaObject.CallField(funcName, mLuaObject, arg);
 }
 
 void LuaBehaviour::OnEnable() { CallLuaFunc("OnShow"); }

@@ -30,6 +30,7 @@ namespace HostFramework {
 void LinkLuaBehaviour();
 void LinkLuaButtonAssist();
 void LinkEngineBindings();
+void LinkSingletonBindings();
 
 namespace {
 // Calls an opener; its result goes into the loaded-modules table under `loadedName` when given.
@@ -80,6 +81,7 @@ void LuaManager::InitStart() {
     LinkLuaBehaviour();
     LinkLuaButtonAssist();
     LinkEngineBindings();
+    LinkSingletonBindings();
     // A second start must not leave the frame driver and the routines on a dead state.
     if (lua || loop) Close();
     lua = std::make_unique<Lua::State>();
@@ -97,8 +99,9 @@ void LuaManager::InitStart() {
     AddSearchPath("Lua/" + binding);
 
     lua->Start();
-    loop = gameObject()->AddComponent<LuaFrameDriver>();
-    loop->Setup(lua.get());
+    auto* driver = gameObject()->AddComponent<LuaFrameDriver>();
+    driver->Setup(lua.get());
+    loop = Engine::Ref<LuaFrameDriver>(driver);
 }
 
 void LuaManager::DoFile(const std::string& filename) {
@@ -130,11 +133,11 @@ void LuaManager::LuaGC() {
 }
 
 void LuaManager::Close() {
-    if (loop) {
-        loop->Release();
-        Engine::Destroy(loop);
-        loop = nullptr;
+    if (auto* driver = loop.get()) {
+        driver->Release();
+        Engine::Destroy(driver);
     }
+    loop.reset();
     if (lua) {
         lua->Dispose();
         lua.reset();
@@ -166,7 +169,9 @@ Engine::Routine<> LuaManager::WaitRoutine(Kind kind, double amount, Lua::HostObj
             for (int i = 0, n = std::max(1, int(amount)); i < n; ++i) co_await Engine::FixedStep();
             break;
         case Handle:
-            co_await Engine::Until([handle] {
+            // The predicate refers to the frame's own copy: no owning temporaries inside the
+            // co_await expression.
+            co_await Engine::Until([&handle] {
                 if (handle.Dead() || !handle.cls->toWaitable) return true;
                 Engine::Waitable* w = handle.cls->toWaitable(handle.ptr);
                 return !w || w->IsDone();

@@ -6,11 +6,10 @@
 #include <string>
 
 #include "app/Base.h"
+#include "app/LuaFrameDriver.h"
 #include "lua/State.h"
 
 namespace HostFramework {
-
-class LuaFrameDriver;
 
 class LuaManager : public Manager, public Lua::WaitHost {
     ENGINE_TYPE_NAME("HostFramework.LuaManager")
@@ -35,7 +34,7 @@ public:
     void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref coroutine) override;
 
     std::unique_ptr<Lua::State> lua;
-    LuaFrameDriver* loop = nullptr;
+    Engine::Ref<LuaFrameDriver> loop;  // the driver may remove itself
 
 private:
     Lua::Function Lookup(const std::string& funcName);

@@ -27,7 +27,7 @@ std::optional<std::string> LuaProc::type() const {
 void LuaProc::CallLuaFunction(const std::string& funcName) {
     if (!mLuaObject) return;
     try {
-        if (Lua::Function f = mLuaObject.GetFunction(funcName)) f.Call(mLuaObject, args_);
+        mLuaObject.CallField(funcName, mLuaObject, args_);
     } catch (const std::exception& e) {
         Engine::Log::Error("LuaProc error: func = " + funcName + " LuaClassName = " + LuaClassName.value_or("") +
                            " msg = " + e.what());

@@ -63,6 +63,9 @@ public:
     void Set(std::string_view key, const T& value) const;
     // The field as a function reference (unset when it is not a function).
     Function GetFunction(std::string_view key) const;
+    // Calls the field when it is a function (protected, no reference made); false when it is not.
+    template <class... A>
+    bool CallField(std::string_view key, A&&... args) const;
 };
 
 }  // namespace Lua

@@ -29,6 +29,11 @@ TEST_F(LuaManagerTest, StartOpensNativeModulesPatternsAndPrelude) {
     EXPECT_TRUE(Eval("return require('socket.core') ~= nil and require('mime.core') ~= nil").AsBool());
     EXPECT_TRUE(Eval("return package.loaded['dependencies'] ~= nil and UpdateBeat ~= nil and Wait ~= nil").AsBool());
     EXPECT_TRUE(Eval("return HostFramework.LuaManager ~= nil and HostFramework.Util.CallMethod ~= nil").AsBool());
+    EXPECT_TRUE(Eval("return type(HostFramework.FirebaseManager.GetInstance) == 'function' and "
+                     "HostFramework.LoadManager.FileExists('Lua/Binding/Beat.lua') and "
+                     "HostFramework.AppFacade.Instance == HostFramework.AppFacade() and "
+                     "HostFramework.LuaHelper.GetResManager() == nil")
+                    .AsBool());
     ASSERT_NE(lua->loop, nullptr);
     // A second start builds a new state; the patterns stay listed once.
     lua->InitStart();
