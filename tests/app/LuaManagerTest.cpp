@@ -3,6 +3,8 @@
 #include "app/LuaFrameDriver.h"
 #include "app/UtilCallMethod.h"
 
+#include <thread>
+
 using namespace HostFramework;
 using LuaHostTest::HostFixture;
 
@@ -115,6 +117,15 @@ TEST_F(LuaManagerTest, FrameDriverRunsTheBeatsAndSurvivesTheirErrors) {
     Eval("UpdateBeat:Remove(boom); log = {}");
     rt.Step(0.02);
     EXPECT_NE(Eval("return table.concat(log, ',')").AsText().find("u"), std::string::npos);
+}
+
+TEST_F(LuaManagerTest, FrameDriverDrainsReferencesReleasedOffTheMainThread) {
+    lua->InitStart();
+    Eval("held = {}");
+    Lua::Table t = lua->lua->GetTable("held");
+    std::thread([moved = std::move(t)]() mutable { moved.Reset(); }).join();
+    rt.Step(0.02);
+    EXPECT_EQ(lua->lua->DrainReleases(), 0u);  // the frame took it already
 }
 
 TEST_F(LuaManagerTest, MissingBeatTableStopsTheDriver) {
