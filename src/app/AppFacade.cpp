@@ -3,15 +3,23 @@
 #include <memory>
 
 #include "app/Base.h"
+#include "app/DatabaseManager.h"
+#include "app/EventManager.h"
+#include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/LuaHelper.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
+#include "network/CommandManager.h"
+#include "network/NetworkManager.h"
+#include "network/ReportErrorManager.h"
+#include "network/TcpManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
 #include "update/ProcUpdateClient.h"
+#include "update/VersionManager.h"
 
 namespace HostFramework {
 
@@ -27,18 +35,18 @@ void AppFacade::StartUp() {
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
-    AddManager<Manager>("VersionManager");
+    AddManager<VersionManager>("VersionManager");
     AddManager<LuaManager>("LuaManager");
     AddManager<Manager>("SoundManager");
     AddManager<Manager>("ResourceManager");
-    AddManager<Manager>("ThreadManager");
+    AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
-    AddManager<Manager>("CommandManager");
-    AddManager<Manager>("Network");
-    AddManager<Manager>("ReportErrorManager");
-    AddManager<Manager>("EventManager");
-    AddManager<Manager>("TCP");
-    AddManager<Manager>("DatabaseManager");
+    AddManager<CommandManager>("CommandManager");
+    AddManager<NetworkManager>("Network");
+    AddManager<ReportErrorManager>("ReportErrorManager");
+    AddManager<EventManager>("EventManager");
+    AddManager<TcpManager>("TCP");
+    AddManager<DatabaseManager>("DatabaseManager");
     AddManager<AppleSignInManager>("AppleSignInManager");
 
     if (auto* gm = gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);

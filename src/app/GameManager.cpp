@@ -5,6 +5,7 @@
 #include "app/LuaProc.h"
 #include "app/UtilCallMethod.h"
 #include "lua/Class.h"
+#include "app/Loom.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -15,7 +16,7 @@ void GameManager::Awake() {
     gameObject()->DontDestroyOnLoad();
     auto& app = Engine::GetApp();
     app.multiTouchEnabled = false;
-    // The main-thread queue joins this object here once it exists.
+    Loom::Initialize(gameObject());
     app.targetFrameRate = 60;
     // The text-table manager joins this object here once it exists.
     app.sleepTimeout = Engine::SleepNever;

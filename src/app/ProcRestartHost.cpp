@@ -6,6 +6,7 @@
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/UtilCallMethod.h"
+#include "network/TcpManager.h"
 #include "platform/FirebaseManager.h"
 #include "update/ProcUpdateClient.h"
 
@@ -20,7 +21,7 @@ Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     CallMethodLua("Game", "OnDestroy");
     if (auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager")) lua->Close();
     GameManager::initialize = false;
-    // Closing every TCP channel joins here with the TCP manager.
+    if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
     if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
+#include "app/Util.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
 
@@ -22,6 +23,8 @@ void CallMethodLua(const std::string& module, const std::string& func) {
         Engine::Log::Error(std::string("CallMethod Lua: ") + e.what());
     }
 }
+
+void Util::CallMethod(const std::string& module, const std::string& func) { CallMethodLua(module, func); }
 
 static Lua::Registration reg([] {
     Lua::StaticClass("HostFramework.Util")

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/Util.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
@@ -36,10 +37,9 @@ std::optional<std::string> ReadWhole(const std::string& fullPath) {
 Lua::Bytes ToBytes(const std::string& s) { return Lua::Bytes(s.begin(), s.end()); }
 }  // namespace
 
-// The data folder is the persistent data folder plus "/" (the android profile the product runs).
-std::string LoadManager::DataRoot() { return Engine::GetApp().persistentDataPath + "/data/"; }
-std::string LoadManager::SecondDataRoot() { return Engine::GetApp().persistentDataPath + "/.upd_second/"; }
-std::string LoadManager::PackageRoot() { return Engine::GetApp().packagePath; }
+std::string LoadManager::DataRoot() { return Util::LUA_HOTFIX_PATH(); }
+std::string LoadManager::SecondDataRoot() { return Util::SECOND_HOTFIX_PATH(); }
+std::string LoadManager::PackageRoot() { return Util::PackagePath(); }
 
 std::string LoadManager::StandardizePath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');

@@ -81,10 +81,16 @@ TEST(StartUpTest, ManagersAreCreatedOnGameManagerInRegistrationOrder) {
                            "GameManager", "CommandManager", "Network", "ReportErrorManager", "EventManager",
                            "TCP", "DatabaseManager", "AppleSignInManager"};
     auto& facade = AppFacade::Instance();
-    const auto& comps = go->components();
+    // The managers in registration order; GameManager's creation step adds the main-thread queue
+    // right after itself.
+    std::vector<Engine::Object*> comps;
+    for (auto& c : go->components())
+        if (c->TypeName() != "HostFramework.Loom") comps.push_back(c.get());
     ASSERT_EQ(comps.size(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
-        EXPECT_EQ(facade.GetManagerObject(names[i]), comps[i].get()) << names[i];
+        EXPECT_EQ(facade.GetManagerObject(names[i]), comps[i]) << names[i];
+    ASSERT_GT(go->components().size(), 6u);
+    EXPECT_EQ(go->components()[6]->TypeName(), "HostFramework.Loom");
     EXPECT_TRUE(go->scene() == rt.scenes().persistentScene()) << "GameManager keeps its object across loads";
     EXPECT_TRUE(log.Contains("AppFacade.StartUp start"));
     auto entries = log.Entries();

@@ -1,6 +1,7 @@
 // The script host: start, files, function calls, the frame driver, waits and closing.
 #include "LuaHostFixture.h"
 #include "app/LuaFrameDriver.h"
+#include "app/EventManager.h"
 #include "app/UtilCallMethod.h"
 
 #include <thread>
@@ -126,6 +127,19 @@ TEST_F(LuaManagerTest, FrameDriverDrainsReferencesReleasedOffTheMainThread) {
     std::thread([moved = std::move(t)]() mutable { moved.Reset(); }).join();
     rt.Step(0.02);
     EXPECT_EQ(lua->lua->DrainReleases(), 0u);  // the frame took it already
+}
+
+TEST_F(LuaManagerTest, BusEventsReachEvtmDispatchWhileTheStateExists) {
+    auto& facade = AppFacade::Instance();
+    facade.AddManager<EventManager>("EventManager");
+    auto* events = facade.GetManager<EventManager>("EventManager");
+    lua->InitStart();
+    Eval("got = {}; EVTM = { dispatch = function(id, p) got[#got + 1] = tostring(id) .. '=' .. tostring(p) end }");
+    events->DispatchEvent("ui_lua_start");
+    events->DispatchEvent(7, std::string("seven"));
+    EXPECT_EQ(Eval("return table.concat(got, ',')").AsText(), "ui_lua_start=nil,7=seven");
+    lua->Close();
+    EXPECT_NO_THROW(events->DispatchEvent("after close"));
 }
 
 TEST_F(LuaManagerTest, MissingBeatTableStopsTheDriver) {

@@ -1,0 +1,129 @@
+// Download throughput of a 200 MB file from a local server through the download routine, next to
+// the curl command writing the same file; MD5 throughput of the frame-sliced check next to md5sum.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "app/Base.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/WebRequest.h"
+#include "network/CheckMd5.h"
+#include "network/NetworkManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kSize = 200u << 20;
+
+struct Setup {
+    fs::path dir;
+    fs::path source;
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+
+    Setup() {
+        dir = fs::temp_directory_path() / ("bench-http-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        source = dir / "source.bin";
+        std::ofstream out(source, std::ios::binary);
+        std::vector<char> block(1 << 20);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
+        for (size_t i = 0; i < kSize / block.size(); ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+        out.close();
+        server.Get("/source.bin", [this](const httplib::Request&, httplib::Response& res) {
+            auto in = std::make_shared<std::ifstream>(source, std::ios::binary);
+            auto buf = std::make_shared<std::vector<char>>(1 << 20);
+            res.set_content_provider(kSize, "application/octet-stream",
+                                     [in, buf](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         in->seekg(static_cast<std::streamoff>(offset));
+                                         in->read(buf->data(), static_cast<std::streamsize>(std::min(length, buf->size())));
+                                         return sink.write(buf->data(), static_cast<size_t>(in->gcount()));
+                                     });
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+    }
+    ~Setup() {
+        server.stop();
+        thread.join();
+        fs::remove_all(dir);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/source.bin"; }
+};
+
+Setup& S() {
+    static Setup s;
+    return s;
+}
+
+void BM_DownloadRoutine(benchmark::State& state) {
+    auto& s = S();
+    Engine::Runtime rt;
+    rt.AddFramePump(&Engine::WebRequest::PumpAll);
+    auto* go = Engine::SceneObject::Create("GameManager");
+    auto* net = go->AddComponent<HostFramework::NetworkManager>();
+    const std::string target = (s.dir / "routine.bin").string();
+    for (auto _ : state) {
+        fs::remove(target);
+        int32_t code = -99;
+        bool done = false;
+        net->StartRoutine(net->StartDownload(s.Url(), target, "", static_cast<int64_t>(kSize),
+                                             [&](int32_t c, const std::string&) { code = c, done = true; }, nullptr,
+                                             nullptr));
+        // Frames paced at 60 a second, one pump each, as the product runs.
+        auto next = std::chrono::steady_clock::now();
+        while (!done) {
+            rt.Step(1.0 / 60.0);
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+        if (code != 0) state.SkipWithError(("download failed: " + std::to_string(code)).c_str());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_DownloadRoutine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_DownloadCurlCommand(benchmark::State& state) {
+    auto& s = S();
+    const std::string cmd = "curl -s -o '" + (s.dir / "curl.bin").string() + "' '" + s.Url() + "'";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_DownloadCurlCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Md5Check(benchmark::State& state) {
+    auto& s = S();
+    Engine::Runtime rt;
+    auto* go = Engine::SceneObject::Create("Md5Host");
+    auto* host = go->AddComponent<HostFramework::Manager>();
+    for (auto _ : state) {
+        HostFramework::CheckMd5 check("00000000000000000000000000000000", s.source.string());
+        host->StartRoutine(check.Calc());
+        while (!check.isDone) rt.Step(1.0 / 60.0);
+        if (check.isError) state.SkipWithError("md5 failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_Md5Check)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_Md5sumCommand(benchmark::State& state) {
+    const std::string cmd = "md5sum '" + S().source.string() + "' > /dev/null";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("md5sum failed");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+BENCHMARK(BM_Md5sumCommand)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,57 @@
+#include "app/DatabaseManager.h"
+
+#include "app/ThreadManager.h"
+#include "engine/Log.h"
+#include "engine/SceneObject.h"
+
+namespace HostFramework {
+
+DatabaseJob::DatabaseJob(std::shared_ptr<SqliteDatabase> db, std::string q, std::vector<SqlValue> p)
+    : database(std::move(db)), query(std::move(q)), params(std::move(p)) {}
+
+bool DatabaseJob::MoveNext() const { return !threadJob_ || !threadJob_->finished(); }
+
+std::any DatabaseJob::Current() const { return threadJob_ ? threadJob_->Current() : std::any(); }
+
+void DatabaseQueryJob::StartJob(ThreadManager& threads) {
+    threadJob_ = threads.SetJob([db = database, sql = query, args = params]() -> std::any {
+        if (!db) throw std::runtime_error("no database");
+        return db->ExecuteQuery(sql, args);
+    });
+}
+
+void DatabaseNonQueryJob::StartJob(ThreadManager& threads) {
+    threadJob_ = threads.SetJob([db = database, sql = query, args = params]() {
+        if (!db) throw std::runtime_error("no database");
+        db->ExecuteNonQuery(sql, args);
+    });
+}
+
+std::shared_ptr<DatabaseQueryJob> DatabaseManager::StartExecuteQuery(std::shared_ptr<SqliteDatabase> database,
+                                                                     std::string query, std::vector<SqlValue> params) {
+    auto job = std::make_shared<DatabaseQueryJob>(std::move(database), std::move(query), std::move(params));
+    queryJobs.push_back(job);
+    return job;
+}
+
+std::shared_ptr<DatabaseNonQueryJob> DatabaseManager::StartExecuteNonQuery(std::shared_ptr<SqliteDatabase> database,
+                                                                           std::string query,
+                                                                           std::vector<SqlValue> params) {
+    auto job = std::make_shared<DatabaseNonQueryJob>(std::move(database), std::move(query), std::move(params));
+    queryJobs.push_back(job);
+    return job;
+}
+
+void DatabaseManager::Update() {
+    if (currentJob) {
+        if (currentJob->threadJob() && currentJob->threadJob()->finished()) currentJob.reset();
+        return;
+    }
+    if (queryJobs.empty()) return;
+    currentJob = std::move(queryJobs.front());
+    queryJobs.pop_front();
+    if (auto* threads = ThreadManager<HostFramework::ThreadManager>()) currentJob->StartJob(*threads);
+    else throw Engine::NullReference("ThreadManager is not registered");
+}
+
+}  // namespace HostFramework

@@ -1,0 +1,39 @@
+#pragma once
+// Values the scripts set at run time and the host reads back, values kept only for the scripts,
+// and read-only queries that report the host's own modes (the scripts' AppConst modes differ).
+#include <cstdint>
+#include <string>
+
+#include "app/AppConst.h"
+
+namespace HostFramework {
+
+class HostLuaShared {
+public:
+    static inline int32_t UserId = -1;
+    static inline int32_t ServerId = -1;
+    static inline int32_t ReportGap = 60;  // seconds between two error reports
+    static inline float MoveMagnitude = 10.0f;
+    static inline double TimeGap = 3000.0;
+
+    // The installed patch number while the version manager exists, else 1.
+    static int32_t GetAppVersion();
+    static int32_t GetShowNoticeTime() { return showNoticeTime_; }
+    static void SetShowNoticeTime(int32_t showTime) { showNoticeTime_ = showTime; }
+
+    static const std::string& PackageName() { return AppConst::PackageName; }
+    static constexpr bool UpdateMode() { return AppConst::UpdateMode; }
+    static constexpr bool TestServerMode() { return AppConst::TestServerMode; }
+    static constexpr bool DebugUpdateServerMode() { return AppConst::DebugUpdateServerMode; }
+    static constexpr bool MergeServerMode() { return AppConst::MergeMode; }
+    static bool LuaCheckInReview() { return AppConst::isInReview; }
+    static bool ConfirmDownloadMode() { return AppConst::ConfirmDownload; }
+    static constexpr bool DownloadInAppMode() { return AppConst::DownloadInApp; }
+    static constexpr bool IsArabicNoticeEnable() { return true; }
+    static constexpr bool IsCsReportError() { return true; }
+
+private:
+    static inline int32_t showNoticeTime_ = -1;
+};
+
+}  // namespace HostFramework

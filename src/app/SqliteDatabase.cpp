@@ -1,0 +1,121 @@
+#include "app/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "app/ThreadJob.h"
+
+namespace HostFramework {
+
+namespace {
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+void Bind(sqlite3* db, sqlite3_stmt* stmt, int index, const SqlValue& v) {
+    int rc = std::visit(
+        [&](const auto& x) -> int {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) return sqlite3_bind_null(stmt, index);
+            else if constexpr (std::is_same_v<T, int64_t>) return sqlite3_bind_int64(stmt, index, x);
+            else if constexpr (std::is_same_v<T, double>) return sqlite3_bind_double(stmt, index, x);
+            else if constexpr (std::is_same_v<T, std::string>)
+                return sqlite3_bind_text64(stmt, index, x.data(), x.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            else return sqlite3_bind_blob64(stmt, index, x.bytes.data(), x.bytes.size(), SQLITE_TRANSIENT);
+        },
+        v);
+    if (rc != SQLITE_OK) throw std::runtime_error(std::string("bind failed: ") + sqlite3_errmsg(db));
+}
+
+SqlValue Column(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: return static_cast<int64_t>(sqlite3_column_int64(stmt, i));
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt, i);
+        case SQLITE_TEXT: {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        }
+        case SQLITE_BLOB: {
+            auto* p = static_cast<const uint8_t*>(sqlite3_column_blob(stmt, i));
+            SqlBlob b;
+            b.bytes.assign(p, p + sqlite3_column_bytes(stmt, i));
+            return b;
+        }
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(const std::string& path) {
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open database: " + msg);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+    // Checked on the thread that steps the statement, so it sees that thread's job only.
+    sqlite3_progress_handler(db_, 1000, [](void*) { return ThreadJob::AbortRequested() ? 1 : 0; }, nullptr);
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
+
+template <class OnRow>
+void SqliteDatabase::Run(const std::string& query, const std::vector<SqlValue>& params, OnRow&& onRow,
+                         DataTable* table) {
+    const char* sql = query.c_str();
+    const char* end = sql + query.size();
+    bool bound = params.empty();
+    while (sql < end) {
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, static_cast<int>(end - sql), &raw, &tail) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        std::unique_ptr<sqlite3_stmt, StmtDeleter> stmt(raw);
+        sql = tail;
+        if (!raw) continue;  // white space or a comment
+        int count = sqlite3_bind_parameter_count(raw);
+        if (count > 0) {
+            if (bound || static_cast<size_t>(count) != params.size())
+                throw std::runtime_error("statement expects " + std::to_string(count) + " parameters, got " +
+                                         std::to_string(bound ? 0 : params.size()));
+            for (int i = 0; i < count; ++i) Bind(db_, raw, i + 1, params[static_cast<size_t>(i)]);
+            bound = true;
+        }
+        const int columns = sqlite3_column_count(raw);
+        if (table && table->columns.empty() && columns > 0)
+            for (int i = 0; i < columns; ++i) table->columns.emplace_back(sqlite3_column_name(raw, i));
+        int rc;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) onRow(raw, columns);
+        if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    if (!bound) throw std::runtime_error("parameters given but the statement has no placeholders");
+}
+
+DataTable SqliteDatabase::ExecuteQuery(const std::string& query, const std::vector<SqlValue>& params) {
+    DataTable table;
+    Run(
+        query, params,
+        [&](sqlite3_stmt* stmt, int columns) {
+            std::vector<SqlValue> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int i = 0; i < columns; ++i) row.push_back(Column(stmt, i));
+            table.rows.push_back(std::move(row));
+        },
+        &table);
+    return table;
+}
+
+int SqliteDatabase::ExecuteNonQuery(const std::string& query, const std::vector<SqlValue>& params) {
+    int changed = 0;
+    Run(query, params, [](sqlite3_stmt*, int) {}, nullptr);
+    changed = sqlite3_changes(db_);
+    return changed;
+}
+
+}  // namespace HostFramework

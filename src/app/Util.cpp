@@ -1,0 +1,299 @@
+#include "app/Util.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include "app/AppConst.h"
+#include "app/AppSettings.h"
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+
+namespace HostFramework {
+
+namespace {
+
+using Digest = std::array<unsigned char, 16>;
+
+struct MdCtxDeleter {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
+
+MdCtx NewMd5() {
+    MdCtx ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
+    return ctx;
+}
+
+Digest Finish(EVP_MD_CTX* ctx) {
+    Digest d{};
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(ctx, d.data(), &len);
+    return d;
+}
+
+Digest Md5Of(const void* data, size_t size) {
+    auto ctx = NewMd5();
+    EVP_DigestUpdate(ctx.get(), data, size);
+    return Finish(ctx.get());
+}
+
+std::string Hex(const Digest& d, bool upper) {
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    static constexpr char kLower[] = "0123456789abcdef";
+    const char* digits = upper ? kUpper : kLower;
+    std::string out(32, '0');
+    for (size_t i = 0; i < d.size(); ++i) {
+        out[2 * i] = digits[d[i] >> 4];
+        out[2 * i + 1] = digits[d[i] & 0xF];
+    }
+    return out;
+}
+
+std::string_view Trim(std::string_view s) {
+    const char* ws = " \t\r\n\v\f";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    auto e = s.find_last_not_of(ws);
+    return s.substr(b, e - b + 1);
+}
+
+[[noreturn]] void BadFormat(std::string_view o) {
+    throw Engine::InvalidCast("Input string was not in a correct format: '" + std::string(o) + "'");
+}
+
+// Integer text: optional sign and decimal digits, surrounding white space allowed.
+template <class T>
+T ParseInteger(std::string_view o) {
+    auto s = Trim(o);
+    if (s.empty()) BadFormat(o);
+    bool negative = false;
+    size_t i = 0;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i == s.size()) BadFormat(o);
+    // Accumulate negatively so that the minimum value parses too.
+    T value = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') BadFormat(o);
+        int digit = s[i] - '0';
+        if (value < (std::numeric_limits<T>::min() + digit) / 10)
+            throw Engine::InvalidCast("Value was either too large or too small");
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<T>::min()) throw Engine::InvalidCast("Value was either too large or too small");
+        value = -value;
+    }
+    return value;
+}
+
+template <class T>
+T RoundToInteger(double o) {
+    if (std::isnan(o)) throw Engine::InvalidCast("Value was either too large or too small");
+    double r = std::nearbyint(o);  // default rounding mode: halves to even
+    // The upper bound of the range is a power of two, exact in a double.
+    if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+        r >= -static_cast<double>(std::numeric_limits<T>::min()))
+        throw Engine::InvalidCast("Value was either too large or too small");
+    return static_cast<T>(r);
+}
+
+float RoundFloat(float f) {
+    double d = f;
+    if (std::isfinite(d) && std::fabs(d) < 1e16) d = std::nearbyint(d * 100.0) / 100.0;
+    return static_cast<float>(d);
+}
+
+std::mt19937& Rng() {
+    thread_local std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+}  // namespace
+
+std::string Util::md5file(const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + file);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
+    auto ctx = NewMd5();
+    unsigned char buf[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) EVP_DigestUpdate(ctx.get(), buf, n);
+    if (std::ferror(f)) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + file);
+    return Hex(Finish(ctx.get()), true);
+}
+
+std::string Util::ComputeMD5(std::istream& content) {
+    auto ctx = NewMd5();
+    char buf[64 * 1024];
+    while (content) {
+        content.read(buf, sizeof buf);
+        if (content.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(content.gcount()));
+    }
+    if (content.bad()) throw std::ios_base::failure("stream read failed");
+    return Hex(Finish(ctx.get()), true);
+}
+
+std::string Util::md5bytes(std::optional<std::span<const uint8_t>> bytedata) {
+    if (!bytedata) {
+        Engine::Log::Error("GetMD5Hash() fail,error:Value cannot be null.");
+        return "";
+    }
+    return Hex(Md5Of(bytedata->data(), bytedata->size()), false);
+}
+
+std::string Util::md5(std::string_view source) {
+    return md5bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
+}
+
+std::string Util::GenTransSign(std::string_view signMsg, std::string_view toLang) {
+    std::string text;
+    text.reserve(sizeof(APP_SIGN_SALT) + signMsg.size() + toLang.size() + 2);
+    text.append(APP_SIGN_SALT).append("_").append(signMsg).append("_").append(toLang);
+    return Hex(Md5Of(text.data(), text.size()), true);
+}
+
+int64_t Util::GetTime() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int32_t Util::GetSecondsTime() {
+    using namespace std::chrono;
+    return static_cast<int32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+int32_t Util::Int(double o) { return RoundToInteger<int32_t>(o); }
+int32_t Util::Int(std::string_view o) { return ParseInteger<int32_t>(o); }
+int64_t Util::Long(double o) { return RoundToInteger<int64_t>(o); }
+int64_t Util::Long(std::string_view o) { return ParseInteger<int64_t>(o); }
+float Util::Float(double o) { return RoundFloat(static_cast<float>(o)); }
+
+float Util::Float(std::string_view o) {
+    std::string s(Trim(o));
+    if (s.empty()) BadFormat(o);
+    // strtof follows the C locale, which the process never changes.
+    errno = 0;
+    char* end = nullptr;
+    float f = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) BadFormat(o);
+    if (errno == ERANGE && std::isinf(f)) throw Engine::InvalidCast("Value was either too large or too small");
+    return RoundFloat(f);
+}
+
+int Util::Random(int min, int max) {
+    if (max <= min) return min;
+    return std::uniform_int_distribution<int>(min, max - 1)(Rng());
+}
+
+float Util::Random(float min, float max) {
+    if (max < min) std::swap(min, max);
+    if (max == min) return min;
+    return std::uniform_real_distribution<float>(min, std::nextafter(max, std::numeric_limits<float>::infinity()))(Rng());
+}
+
+std::string Util::Uid(std::string_view uid) {
+    auto pos = uid.rfind('_');
+    return std::string(pos == std::string_view::npos ? uid : uid.substr(pos + 1));
+}
+
+std::string Util::GenNewGuid() {
+    unsigned char b[16];
+    if (RAND_bytes(b, sizeof b) != 1) {
+        for (auto& c : b) c = static_cast<unsigned char>(Rng()());
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    char out[37];
+    std::snprintf(out, sizeof out, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return out;
+}
+
+std::string Util::GetFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Could not read file '" + path + "': " + std::strerror(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Could not read file '" + path + "'");
+    // A text reader drops the UTF-8 byte-order mark.
+    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    return text;
+}
+
+std::string Util::EngineDataPath() {
+    std::filesystem::path package(Engine::GetApp().packagePath);
+    return package.parent_path().string();
+}
+
+std::string Util::DataPath() {
+    const auto& app = Engine::GetApp();
+    if (app.isMobile()) return app.persistentDataPath + "/";
+    std::string data = EngineDataPath();
+    auto slash = data.rfind('/');
+    std::string base = slash == std::string::npos ? std::string() : data.substr(0, slash + 1);
+    return base + std::string(AppConst::AppName) + "/";
+}
+
+std::string Util::PackagePath() { return Engine::GetApp().packagePath; }
+std::string Util::LuaPackagePath() { return (std::filesystem::path(PackagePath()) / "Lua").string(); }
+std::string Util::AssetsPackagePath() { return (std::filesystem::path(PackagePath()) / "data").string(); }
+
+std::string Util::configPath() { return Engine::GetApp().persistentDataPath + "/data/lua/app/config/cfg"; }
+
+std::string Util::outputPath() {
+    namespace fs = std::filesystem;
+    fs::path twoUp = fs::path(EngineDataPath()).parent_path().parent_path();
+    std::string path = twoUp.string() + "/LatestRes/PackagedRes" + "/" + std::string(platformName) + "/data";
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return path;
+}
+
+bool Util::NetAvailable() { return Engine::GetApp().reachability != Engine::Reachability::NotReachable; }
+bool Util::IsWifi() { return Engine::GetApp().reachability == Engine::Reachability::ViaLocalAreaNetwork; }
+
+int Util::CheckRuntimeFile() {
+    namespace fs = std::filesystem;
+    if (Engine::GetApp().platform != Engine::Platform::Editor) return 0;
+    std::error_code ec;
+    if (!fs::is_directory(EngineDataPath() + "/" + AppConst::AssetDir + "/", ec)) return -1;
+    fs::path glue = fs::path(EngineDataPath()) / std::string(AppConst::AppName) / "Binding" / "Generated";
+    if (!fs::is_directory(glue, ec) || fs::is_empty(glue, ec)) return -2;
+    return 0;
+}
+
+Engine::SceneObject* Util::Child(const Engine::SceneObject* go, std::string_view subnode) {
+    return go ? go->Find(subnode) : nullptr;
+}
+
+Engine::SceneObject* Util::Peer(const Engine::SceneObject* go, std::string_view subnode) {
+    return go && go->parent() ? go->parent()->Find(subnode) : nullptr;
+}
+
+void Util::ClearChild(Engine::SceneObject* go) {
+    if (!go) return;
+    for (size_t i = go->childCount(); i-- > 0;) Engine::Destroy(go->GetChild(i));
+}
+
+void Util::Log(std::string_view str) { Engine::Log::Info(str); }
+void Util::LogWarning(std::string_view str) { Engine::Log::Warning(str); }
+void Util::LogError(std::string_view str) { Engine::Log::Error(str); }
+
+}  // namespace HostFramework

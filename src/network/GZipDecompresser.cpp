@@ -1,0 +1,72 @@
+#include "network/GZipDecompresser.h"
+
+#include <zlib.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/ThreadPool.h"
+#include "lua/Lua.h"
+#include "network/BytesAllocator.h"
+
+namespace HostFramework {
+
+namespace {
+struct InflateStream {
+    z_stream z{};
+    bool open = false;
+    ~InflateStream() {
+        if (open) inflateEnd(&z);
+    }
+};
+}  // namespace
+
+std::vector<uint8_t> GZipDecompresser::Inflate(std::string_view compressedData) {
+    if (compressedData.empty()) throw std::runtime_error("GZip input is empty");
+    InflateStream s;
+    // 16 + window bits: GZIP framing only, no raw deflate or zlib streams.
+    if (inflateInit2(&s.z, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("GZip inflater cannot start");
+    s.open = true;
+    s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressedData.data()));
+    s.z.avail_in = static_cast<uInt>(compressedData.size());
+
+    Network::ByteChunk buffer = Network::BytesAllocator::Get(1024);  // back to the pool on every path
+    std::vector<uint8_t> output;
+    for (;;) {
+        s.z.next_out = buffer.data();
+        s.z.avail_out = static_cast<uInt>(buffer.length());
+        int rc = inflate(&s.z, Z_NO_FLUSH);
+        size_t got = static_cast<size_t>(buffer.length()) - s.z.avail_out;
+        output.insert(output.end(), buffer.data(), buffer.data() + got);
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_OK) continue;
+        if (rc == Z_BUF_ERROR && got > 0) continue;
+        if (rc == Z_BUF_ERROR) throw std::runtime_error("GZip data is truncated");
+        throw std::runtime_error(std::string("GZip data is invalid: ") + (s.z.msg ? s.z.msg : "unknown error"));
+    }
+    buffer.Dispose();
+    return output;
+}
+
+void GZipDecompresser::DecompressAsync(std::string compressedData, ResultHook onResult, ErrorHook onError) {
+    Engine::ThreadPool::Shared().Enqueue(
+        [data = std::move(compressedData), onResult = std::move(onResult), onError = std::move(onError)]() {
+            std::vector<uint8_t> result;
+            try {
+                result = Inflate(data);
+            } catch (const std::exception& e) {
+                if (onError) onError(e.what());
+                return;
+            }
+            if (onResult) onResult(std::move(result));
+        });
+}
+
+// DecompressAsync joins these once the background job handle it answers with is available.
+static Lua::Registration reg([] {
+    Lua::Class<GZipDecompresser>("HostFramework.GZipDecompresser")
+        .Static("GetInstance", [] { return GZipDecompresser::GetInstance(); })
+        .StaticProperty("instance", [] { return GZipDecompresser::instance(); });
+});
+
+}  // namespace HostFramework

@@ -1,0 +1,532 @@
+#include "network/TcpChannel.h"
+
+#include <asio.hpp>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <future>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "lua/Lua.h"
+#include "network/BytesAllocator.h"
+#include "network/TcpStreamCoDec.h"
+
+namespace Network {
+
+namespace {
+
+// The socket layer: one io_context run by one thread for every channel of the process.
+class SocketService {
+public:
+    SocketService() : guard_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
+    ~SocketService() {
+        guard_.reset();
+        io_.stop();
+        thread_.join();
+    }
+    static SocketService& Get() {
+        static SocketService service;
+        return service;
+    }
+    asio::io_context& io() { return io_; }
+
+    // Runs fn on the socket thread and waits for it; only the main thread calls this.
+    template <class Fn>
+    auto Run(Fn fn) -> decltype(fn()) {
+        std::packaged_task<decltype(fn())()> task(std::move(fn));
+        auto result = task.get_future();
+        asio::post(io_, [&task] { task(); });
+        return result.get();
+    }
+
+private:
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> guard_;
+    std::thread thread_;
+};
+
+std::atomic<uint64_t> g_nextSocketId{1};
+
+// An operation on a socket that was closed meanwhile reports nothing.
+bool ClosedMeanwhile(const std::error_code& ec) {
+    return ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor;
+}
+
+std::string FullText(const std::error_code& ec) {
+    return ec.message() + " (" + ec.category().name() + " " + std::to_string(ec.value()) + ")";
+}
+
+void WriteInt32BE(uint8_t* p, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    p[0] = uint8_t(u >> 24);
+    p[1] = uint8_t(u >> 16);
+    p[2] = uint8_t(u >> 8);
+    p[3] = uint8_t(u);
+}
+int32_t ReadInt32BE(const uint8_t* p) {
+    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+}
+
+const uint8_t kEmptySendContent[1] = {0};
+
+}  // namespace
+
+// One connection attempt's socket with its own receive buffer, so a late completion of an old
+// connection never shares memory with the current one.
+struct TcpChannel::SocketState {
+    explicit SocketState(asio::io_context& io) : socket(io), id(g_nextSocketId++) {}
+    asio::ip::tcp::socket socket;
+    uint64_t id;
+    uint8_t recvBuffThread[1024];
+};
+
+// Many producers (socket thread, timeout threads), one consumer (Tick).
+struct TcpChannel::CommandQueue {
+    std::mutex mutex;
+    std::vector<SocketCommand> items;
+    void Post(SocketCommand cmd) {
+        std::lock_guard lock(mutex);
+        items.push_back(std::move(cmd));
+    }
+    void Post(SocketCommand::Type type, uint64_t socket, std::error_code ec = {}, int32_t sent = 0) {
+        SocketCommand cmd;
+        cmd.DataType = type;
+        cmd.Socket = socket;
+        cmd.Exception = ec;
+        cmd.SendBytesNum = sent;
+        Post(std::move(cmd));
+    }
+};
+
+// The signal of one connect attempt, set when its connect completes or the channel closes.
+struct TcpChannel::ConnectAttempt {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool signaled = false;
+    void Set() {
+        {
+            std::lock_guard lock(mutex);
+            signaled = true;
+        }
+        cv.notify_all();
+    }
+};
+
+TcpChannel::TcpChannel() : _recvMsgContent(1024), _socketCommandQueue(std::make_shared<CommandQueue>()) {}
+
+TcpChannel::TcpChannel(std::string host_, int32_t port_, std::string tag_) : TcpChannel() {
+    host = std::move(host_);
+    port = port_;
+    tag = std::move(tag_);
+}
+
+TcpChannel::~TcpChannel() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    EndTimeoutThread();
+}
+
+asio::ip::address TcpChannel::GetTrueIp(const std::vector<asio::ip::address>& addresses) {
+    const asio::ip::address* v4 = nullptr;
+    const asio::ip::address* v6 = nullptr;
+    for (const auto& a : addresses) {
+        if (a.is_v6()) v6 = &a;
+        else if (a.is_v4() && !v4) v4 = &a;
+    }
+    if (v6) return *v6;
+    if (v4) return *v4;
+    throw Engine::ArgumentError("no IPv4 or IPv6 address");
+}
+
+void TcpChannel::Connect() { Connect(host, port); }
+
+void TcpChannel::Connect(const std::string& host_, int32_t port_) {
+    if (_state != ConnectionState::STOPPED) return;
+    if (port_ < 0 || port_ > 65535) throw Engine::ArgumentError("port out of range: " + std::to_string(port_));
+    auto& io = SocketService::Get().io();
+
+    std::error_code ec;
+    asio::ip::address address = asio::ip::make_address(host_, ec);
+    if (ec) {
+        asio::ip::tcp::resolver resolver(io);
+        auto results = resolver.resolve(host_, std::to_string(port_));  // throws on failure
+        std::vector<asio::ip::address> found;
+        for (const auto& r : results) found.push_back(r.endpoint().address());
+        address = GetTrueIp(found);
+    }
+
+    auto s = std::make_shared<SocketState>(io);
+    s->socket.open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
+    s->socket.set_option(asio::ip::tcp::no_delay(true));
+    Engine::Log::Info("socket begin connect");
+
+    EndTimeoutThread();
+    auto attempt = std::make_shared<ConnectAttempt>();
+    auto queue = _socketCommandQueue;
+    asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port_));
+    asio::post(io, [s, endpoint, queue, attempt] {
+        s->socket.async_connect(endpoint, [s, queue, attempt](const std::error_code& error) {
+            if (!error) {
+                attempt->Set();
+                queue->Post(SocketCommand::Type::ON_CONNECT_FINISH, s->id);
+            } else if (!ClosedMeanwhile(error)) {
+                queue->Post(SocketCommand::Type::ON_CONNECT_FAILED, s->id, error);
+                attempt->Set();
+            }
+        });
+    });
+    _timeoutThread = std::thread([attempt, queue, id = s->id, timeout = _connectTimeout] {
+        std::unique_lock lock(attempt->mutex);
+        if (attempt->cv.wait_for(lock, timeout, [&] { return attempt->signaled; })) return;
+        lock.unlock();
+        Engine::Log::Info("TcpChannel ConnectTimeoutThread: timeout");
+        queue->Post(SocketCommand::Type::CONNECT_TIMEOUT, id);
+    });
+    _attempt = std::move(attempt);
+    _socket = std::move(s);
+    _streamCoDec = std::make_unique<TcpStreamCoDec>();
+    _sendQueue.emplace();
+    _state = ConnectionState::CONNECTING;
+}
+
+void TcpChannel::EndTimeoutThread() {
+    if (_attempt) _attempt->Set();
+    if (_timeoutThread.joinable()) _timeoutThread.join();
+    _attempt.reset();
+}
+
+void TcpChannel::Send(int32_t UserID, int32_t MsgID, int32_t RoomID, int32_t RequestID, const std::string& SessionID,
+                      uint8_t flag, int32_t sequence, int32_t apkVersion, int32_t resVersion, int32_t dataVersion,
+                      std::string_view _data) {
+    if (SessionID.size() > 255)
+        throw Engine::ArgumentError("SessionID is " + std::to_string(SessionID.size()) + " bytes, at most 255 fit");
+    const uint8_t* payload = _data.empty() ? kEmptySendContent : reinterpret_cast<const uint8_t*>(_data.data());
+    int64_t size = 38 + static_cast<int64_t>(SessionID.size()) + static_cast<int64_t>(_data.size());
+    if (size > INT32_MAX) throw Engine::ArgumentError("frame too large");
+    ByteChunk frame = BytesAllocator::Get(static_cast<int32_t>(size));
+    uint8_t* p = frame.data();
+    WriteInt32BE(p + 0, static_cast<int32_t>(size - 4));
+    WriteInt32BE(p + 4, UserID);
+    WriteInt32BE(p + 8, MsgID);
+    WriteInt32BE(p + 12, RoomID);
+    WriteInt32BE(p + 16, RequestID);
+    WriteInt32BE(p + 20, sequence);
+    p[24] = flag;
+    WriteInt32BE(p + 25, apkVersion);
+    WriteInt32BE(p + 29, resVersion);
+    WriteInt32BE(p + 33, dataVersion);
+    p[37] = static_cast<uint8_t>(SessionID.size());
+    std::memcpy(p + 38, SessionID.data(), SessionID.size());
+    std::memcpy(p + 38 + SessionID.size(), payload, _data.size());
+    if (_sendQueue) _sendQueue->push_back(std::move(frame));
+    else frame.Dispose();
+}
+
+bool TcpChannel::Receive(int32_t& userID, int32_t& msgID, int32_t& roomID, int32_t& requestID, int32_t& sequence,
+                         int32_t& flag, int32_t& apkVersion, int32_t& resVersion, int32_t& dataVersion,
+                         std::string& sessionID, int32_t& length) {
+    userID = msgID = roomID = requestID = sequence = flag = apkVersion = resVersion = dataVersion = length = 0;
+    sessionID.clear();
+    ByteChunk body;
+    if (!_streamCoDec || !_streamCoDec->GetReceivedObject(body)) return false;
+    // The codec has checked that the header and the session id lie within the body.
+    const uint8_t* b = body.data();
+    userID = ReadInt32BE(b + 0);
+    msgID = ReadInt32BE(b + 4);
+    roomID = ReadInt32BE(b + 8);
+    requestID = ReadInt32BE(b + 12);
+    sequence = ReadInt32BE(b + 16);
+    flag = b[20];
+    apkVersion = ReadInt32BE(b + 21);
+    resVersion = ReadInt32BE(b + 25);
+    dataVersion = ReadInt32BE(b + 29);
+    int32_t n = b[33];
+    sessionID.assign(reinterpret_cast<const char*>(b + 34), static_cast<size_t>(n));
+    int32_t payloadLength = body.length() - 34 - n;
+    if (static_cast<size_t>(payloadLength) > _recvMsgContent.size()) {
+        size_t grown = std::max<size_t>(static_cast<size_t>(payloadLength), 2 * _recvMsgContent.size());
+        grown = (grown + 1023) / 1024 * 1024;
+        _recvMsgContent.assign(grown, 0);
+    }
+    std::memcpy(_recvMsgContent.data(), b + 34 + n, static_cast<size_t>(payloadLength));
+    body.Dispose();
+    length = payloadLength;
+    return true;
+}
+
+void TcpChannel::Tick(float /*deltaTime*/) {
+    for (;;) {
+        {
+            std::lock_guard lock(_socketCommandQueue->mutex);
+            _draining.swap(_socketCommandQueue->items);
+        }
+        if (_draining.empty()) break;
+        for (auto& cmd : _draining) Handle(cmd);
+        _draining.clear();
+    }
+
+    if (_state == ConnectionState::CONNECTED) {
+        if (_currentDataPackage.empty() && !_sendQueue->empty()) {
+            _currentDataPackage = std::move(_sendQueue->front());
+            _sendQueue->pop_front();
+            _currentSendPos = 0;
+            _currentSendSocket = _socket->id;
+        }
+        if (!_sendingOp && !_currentDataPackage.empty()) BeginSend();
+        if (!_receivingOp) BeginReceive();
+    }
+
+    int32_t userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, length;
+    std::string sessionID;
+    while (Receive(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, sessionID,
+                   length)) {
+        if (OnRevData)
+            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, sessionID,
+                      std::string_view(reinterpret_cast<const char*>(_recvMsgContent.data()), static_cast<size_t>(length)));
+    }
+}
+
+void TcpChannel::Handle(SocketCommand& cmd) {
+    using T = SocketCommand::Type;
+    const bool current = _socket && cmd.Socket == _socket->id;
+    if (cmd.DataType == T::SEND_DATA) {
+        // Counted for the connection the frame went out on, even when it has closed since, so a frame
+        // whose send completed just before a close is not sent again.
+        if (!_currentDataPackage.empty() && cmd.Socket == _currentSendSocket) {
+            _currentSendPos += cmd.SendBytesNum;
+            if (_currentSendPos >= _currentDataPackage.length()) {
+                _currentDataPackage.Dispose();
+                _currentSendPos = 0;
+            }
+        }
+        if (current) _sendingOp = false;
+        return;
+    }
+    if (!current) return;  // a result of an earlier connection; a received chunk goes back with cmd
+    switch (cmd.DataType) {
+        case T::RECEIVE_DATA: {
+            bool ok = _streamCoDec->Decode(cmd.Data);
+            cmd.Data.Dispose();
+            _receivingOp = false;
+            if (!ok) {
+                Engine::Log::Info("Tcp Receive Error: invalid frame length");
+                Close();
+                if (OnDisconnect) OnDisconnect();
+            }
+            break;
+        }
+        case T::SEND_EXCEPTION:
+            Engine::Log::Info("Tcp Send Error: " + cmd.Exception.message());
+            Close();
+            if (OnDisconnect) OnDisconnect();
+            break;
+        case T::RECEIVE_EXCEPTION:
+            Engine::Log::Info("Tcp Receive Error: " + cmd.Exception.message());
+            Close();
+            if (OnDisconnect) OnDisconnect();
+            break;
+        case T::ON_CONNECT_FINISH:
+            if (_state == ConnectionState::CONNECTING) {
+                Engine::Log::Info("socket connect finsh");
+                _state = ConnectionState::CONNECTED;
+                if (OnConnectFinish) OnConnectFinish(true);
+            }
+            break;
+        case T::ON_CONNECT_FAILED:
+            Engine::Log::Info("Tcp Connect Failed " + FullText(cmd.Exception));
+            Close();
+            if (OnConnectFinish) OnConnectFinish(false);
+            break;
+        case T::ON_SERVER_ACTIVE_CLOSE:
+            Engine::Log::Info("Server Active Close Connection");
+            Close();
+            if (OnDisconnect) OnDisconnect();
+            break;
+        case T::CONNECT_TIMEOUT:
+            if (_state == ConnectionState::CONNECTING) Close();
+            break;
+        default:
+            break;
+    }
+}
+
+void TcpChannel::BeginSend() {
+    // A frame cut short by an earlier connection goes out whole on this one: the server never saw
+    // its first part on this stream.
+    if (_currentSendSocket != _socket->id) {
+        _currentSendPos = 0;
+        _currentSendSocket = _socket->id;
+    }
+    _sendingOp = true;
+    auto s = _socket;
+    auto queue = _socketCommandQueue;
+    const uint8_t* from = _currentDataPackage.data() + _currentSendPos;
+    size_t count = static_cast<size_t>(_currentDataPackage.length() - _currentSendPos);
+    asio::post(SocketService::Get().io(), [s, queue, from, count] {
+        s->socket.async_write_some(asio::buffer(from, count), [s, queue](const std::error_code& ec, size_t sent) {
+            if (!ec) queue->Post(SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(sent));
+            else if (!ClosedMeanwhile(ec)) queue->Post(SocketCommand::Type::SEND_EXCEPTION, s->id, ec);
+        });
+    });
+}
+
+void TcpChannel::BeginReceive() {
+    _receivingOp = true;
+    auto s = _socket;
+    auto queue = _socketCommandQueue;
+    asio::post(SocketService::Get().io(), [s, queue] {
+        s->socket.async_read_some(asio::buffer(s->recvBuffThread), [s, queue](const std::error_code& ec, size_t got) {
+            if (!ec && got > 0) {
+                SocketCommand cmd;
+                cmd.DataType = SocketCommand::Type::RECEIVE_DATA;
+                cmd.Socket = s->id;
+                cmd.Data = BytesAllocator::Get(static_cast<int32_t>(got));
+                std::memcpy(cmd.Data.data(), s->recvBuffThread, got);
+                queue->Post(std::move(cmd));
+            } else if (ec == asio::error::eof || (!ec && got == 0)) {
+                queue->Post(SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE, s->id);
+            } else if (!ClosedMeanwhile(ec)) {
+                queue->Post(SocketCommand::Type::RECEIVE_EXCEPTION, s->id, ec);
+            }
+        });
+    });
+}
+
+void TcpChannel::Close() {
+    if (_state == ConnectionState::STOPPED) return;
+    _state = ConnectionState::STOPPED;
+    _streamCoDec.reset();
+    _sendQueue.reset();
+    _sendingOp = false;
+    _receivingOp = false;
+    EndTimeoutThread();
+
+    Engine::Log::Info("Socket Shutdown");
+    auto s = std::move(_socket);
+    // The socket is touched only on the socket thread; closing it there also cancels its pending
+    // operations before the frame they point into can go back to the pool.
+    bool shutDown = SocketService::Get().Run([s] {
+        std::error_code ec;
+        s->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+        bool ok = !ec;
+        std::error_code ignored;
+        s->socket.close(ignored);
+        return ok;
+    });
+    if (shutDown) Engine::Log::Info("Socket Shutdown end");
+}
+
+// Script callbacks: each keeps its function reference, so the scripts can read back what they set.
+// A script error inside one is logged and the channel goes on with the next command.
+namespace {
+
+void ReportScriptError(const char* callback, const std::exception& e) {
+    Engine::Log::Error(std::string("TcpChannel ") + callback + " error: " + e.what());
+}
+
+struct ScriptConnectFinish {
+    Lua::Function fn;
+    void operator()(bool ok) const {
+        if (!fn) return;
+        try {
+            fn.Call(ok);
+        } catch (const std::exception& e) {
+            ReportScriptError("OnConnectFinish", e);
+        }
+    }
+};
+
+struct ScriptNotify {
+    Lua::Function fn;
+    const char* name;
+    void operator()() const {
+        if (!fn) return;
+        try {
+            fn.Call();
+        } catch (const std::exception& e) {
+            ReportScriptError(name, e);
+        }
+    }
+};
+
+struct ScriptRevData {
+    Lua::Function fn;
+    void operator()(int32_t userID, int32_t msgID, int32_t roomeID, int32_t requestID, int32_t sequence, int32_t flag,
+                    int32_t apkVersion, int32_t resVersion, int32_t dataVersion, const std::string& sessionID,
+                    std::string_view data) const {
+        if (!fn) return;
+        try {
+            fn.Call(userID, msgID, roomeID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                    std::string_view(sessionID), data);
+        } catch (const std::exception& e) {
+            ReportScriptError("OnRevData", e);
+        }
+    }
+};
+
+template <class Hook, class F>
+Lua::Function ScriptFunctionOf(const std::function<F>& hook) {
+    const Hook* h = hook.template target<Hook>();
+    return h ? h->fn : Lua::Function();
+}
+
+Lua::Registration reg([] {
+    using Network::TcpChannel;
+    Lua::Class<TcpChannel>("Network.TcpChannel")
+        .Constructor<>()
+        .Constructor<std::string, int32_t, std::string>()
+        .Method("Connect", [](TcpChannel& c) { c.Connect(); })
+        .Method("Connect", [](TcpChannel& c, const std::string& host, int32_t port) { c.Connect(host, port); })
+        .Method("Send",
+                [](TcpChannel& c, int32_t UserID, int32_t MsgID, int32_t RoomID, int32_t RequestID,
+                   const std::string& SessionID, int32_t flag, int32_t sequence, int32_t apkVersion,
+                   int32_t resVersion, int32_t dataVersion, std::optional<std::string_view> _data) {
+                    if (flag < 0 || flag > 255) throw Engine::ArgumentError("flag must be a byte, got " + std::to_string(flag));
+                    c.Send(UserID, MsgID, RoomID, RequestID, SessionID, static_cast<uint8_t>(flag), sequence,
+                           apkVersion, resVersion, dataVersion, _data.value_or(std::string_view()));
+                })
+        .Method("Receive",
+                [](TcpChannel& c, Lua::Out<int32_t>& userID, Lua::Out<int32_t>& msgID, Lua::Out<int32_t>& roomID,
+                   Lua::Out<int32_t>& requestID, Lua::Out<int32_t>& sequence, Lua::Out<int32_t>& flag,
+                   Lua::Out<int32_t>& apkVersion, Lua::Out<int32_t>& resVersion, Lua::Out<int32_t>& dataVersion,
+                   Lua::Out<std::string>& sessionID, Lua::Out<int32_t>& length) {
+                    return c.Receive(*userID, *msgID, *roomID, *requestID, *sequence, *flag, *apkVersion,
+                                     *resVersion, *dataVersion, *sessionID, *length);
+                })
+        .Method("Tick", &TcpChannel::Tick)
+        .Method("Close", &TcpChannel::Close)
+        .Property("IsConnected", [](TcpChannel& c) { return c.IsConnected(); })
+        .Property("host", &TcpChannel::host)
+        .Property("port", &TcpChannel::port)
+        .Property("tag", &TcpChannel::tag)
+        .Property(
+            "OnConnectFinish", [](TcpChannel& c) { return ScriptFunctionOf<ScriptConnectFinish>(c.OnConnectFinish); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnConnectFinish = f ? std::function<void(bool)>(ScriptConnectFinish{f}) : nullptr;
+            })
+        .Property(
+            "OnDisconnect", [](TcpChannel& c) { return ScriptFunctionOf<ScriptNotify>(c.OnDisconnect); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnDisconnect = f ? std::function<void()>(ScriptNotify{f, "OnDisconnect"}) : nullptr;
+            })
+        .Property(
+            "OnChannelError", [](TcpChannel& c) { return ScriptFunctionOf<ScriptNotify>(c.OnChannelError); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnChannelError = f ? std::function<void()>(ScriptNotify{f, "OnChannelError"}) : nullptr;
+            })
+        .Property(
+            "OnRevData", [](TcpChannel& c) { return ScriptFunctionOf<ScriptRevData>(c.OnRevData); },
+            [](TcpChannel& c, Lua::Function f) {
+                c.OnRevData = f ? TcpChannel::OnRevDataDelegate(ScriptRevData{f}) : nullptr;
+            });
+});
+
+}  // namespace
+
+
+}  // namespace Network

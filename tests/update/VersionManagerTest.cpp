@@ -1,0 +1,469 @@
+// The version check, the patch plan and the archive routine against a local update server, driven
+// frame by frame with the manual clock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/WebRequest.h"
+#include "support/TempDir.h"
+#include "app/AppConst.h"
+#include "update/MD5Helper.h"
+#include "update/UpdateServices.h"
+#include "update/UpdateSettings.h"
+#include "update/VersionInfo.h"
+#include "update/VersionManager.h"
+#include "update/ZipFixture.h"
+
+using namespace HostFramework;
+using Msg = VersionManager::Message;
+using TestSupport::ReadFile;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LowerMD5(const std::string& bytes) {
+    std::string m = MD5Helper::ComputeMD5(std::string_view(bytes));
+    for (auto& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return m;
+}
+
+// The update server: the version reply and archives by name. Archive requests are recorded with
+// their Range header; `cutFirst` makes the first answer of an archive stop half way and drop the
+// connection, `ignoreRange` answers every request with the whole archive and 200.
+struct UpdateServer {
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    std::mutex lock;
+    std::string versionReply;
+    int versionStatus = 200;
+    std::map<std::string, std::string> archives;
+    std::vector<std::string> queries;
+    std::vector<std::string> ranges;  // "-" for none
+    bool cutFirst = false;
+    bool ignoreRange = false;
+    int archiveStatus = 200;
+
+    UpdateServer() {
+        http.set_keep_alive_max_count(1);  // no idle connection keeps the server from stopping
+        http.Get("/updaty2/zs/resource2.php", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> g(lock);
+            queries.push_back(req.target);
+            res.status = versionStatus;
+            res.set_content(versionReply, "application/json");
+        });
+        http.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> g(lock);
+            ranges.push_back(req.has_header("Range") ? req.get_header_value("Range") : "-");
+            auto it = archives.find(req.matches[1]);
+            if (archiveStatus != 200 || it == archives.end()) {
+                res.status = it == archives.end() ? 404 : archiveStatus;
+                res.set_content("error page", "text/html");
+                return;
+            }
+            const std::string data = it->second;
+            if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();  // a server without range support
+            bool cut = cutFirst && ranges.size() == 1;
+            res.set_content_provider(data.size(), "application/zip",
+                                     [data, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (cut && offset + length > data.size() / 2) {
+                                             sink.write(data.data() + offset, data.size() / 2 - offset);
+                                             return false;  // drops the connection
+                                         }
+                                         sink.write(data.data() + offset, length);
+                                         return true;
+                                     });
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!http.is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    }
+    ~UpdateServer() {
+        http.stop();
+        thread.join();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+    std::vector<std::string> Ranges() {
+        std::lock_guard<std::mutex> g(lock);
+        return ranges;
+    }
+};
+
+struct Sent {
+    Msg e;
+    std::vector<VersionManager::Param> param;
+};
+
+class VersionManagerTest : public ::testing::Test {
+protected:
+    TempDir tmp;
+    UpdateServer server;
+    std::unique_ptr<Engine::Runtime> rt;
+    VersionManager* vm = nullptr;
+    std::mutex lock;
+    std::vector<Sent> messages;
+    std::vector<std::string> stages;
+    std::vector<std::string> events;  // other bus events
+
+    void SetUp() override {
+        VersionInfo::localPatchVer = VersionInfo::onlinePatchVer = 0;
+        VersionInfo::onlineVersionInfo.clear();
+        VersionInfo::clientVersion = 1;
+        VersionManager::pauseDownload = false;
+        VersionManager::curDownLoadSize = 0;
+        UpdateServices::busReady = [] { return true; };
+        UpdateServices::dispatch = [this](const std::string& id, std::any param) {
+            std::lock_guard<std::mutex> g(lock);
+            if (id == VersionManager::EVENT_NAME) {
+                auto& m = std::any_cast<VersionManager::MessageStruct&>(param);
+                messages.push_back({m.e, m.param});
+            } else {
+                events.push_back(id);
+            }
+        };
+        UpdateServices::track = [this](const std::string& stage, bool) {
+            std::lock_guard<std::mutex> g(lock);
+            stages.push_back(stage);
+        };
+        AppConst::SEVER_URL_IP = server.Base();
+        Start();
+    }
+    void TearDown() override {
+        rt.reset();
+        UpdateServices::busReady = nullptr;
+        UpdateServices::dispatch = nullptr;
+        UpdateServices::track = nullptr;
+    }
+
+    // A new process start on the same data folder.
+    void Start() {
+        rt.reset();
+        rt = std::make_unique<Engine::Runtime>();
+        rt->app().persistentDataPath = (tmp / "pd").string();
+        rt->app().packagePath = (tmp / "pkg").string();
+        fs::create_directories(tmp / "pd");
+        vm = Engine::SceneObject::Create("GameManager")->AddComponent<VersionManager>();
+        rt->StepFrames(1);
+        std::lock_guard<std::mutex> g(lock);
+        messages.clear();
+        stages.clear();
+    }
+
+    template <class T>
+    static Engine::Routine<> Drive(Engine::Routine<T> r, std::optional<T>* out, bool* done) {
+        *out = co_await std::move(r);
+        *done = true;
+    }
+    // Runs a routine of the manager to its end, bounded by a real deadline. Frames take no clock time
+    // while a transfer runs (the loopback network is never idle by the game's clock) and `dt`
+    // seconds otherwise, so waits between attempts pass.
+    template <class T>
+    std::optional<T> Run(Engine::Routine<T> r, double dt = 0.1) {
+        std::optional<T> out;
+        bool done = false;
+        vm->StartRoutine(Drive(std::move(r), &out, &done));
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done && std::chrono::steady_clock::now() < end) {
+            rt->StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(done) << "routine did not end";
+        return out;
+    }
+    // The whole boot update: check, then the plan.
+    std::optional<bool> Boot() {
+        auto need = Run(vm->NeedUpdateClient());
+        if (!need || !*need || *need != std::optional<bool>(false)) return std::nullopt;
+        return Run(vm->StartUpdateVersion());
+    }
+
+    std::vector<Msg> Kinds() {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<Msg> out;
+        for (auto& m : messages)
+            if (out.empty() || out.back() != m.e || (m.e != Msg::Download && m.e != Msg::Unzip)) out.push_back(m.e);
+        return out;
+    }
+    std::optional<Sent> Last(Msg e) {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+            if (it->e == e) return *it;
+        return std::nullopt;
+    }
+
+    std::string Reply(int resversion, const std::vector<std::pair<std::string, std::string>>& files, int apk = 1) {
+        nlohmann::json r;
+        r["apk_version"] = std::to_string(apk);
+        r["host"] = server.Base() + "files";
+        r["current"]["resversion"] = std::to_string(resversion);
+        r["resources"] = nlohmann::json::array();
+        for (auto& [name, md5] : files)
+            r["resources"].push_back({{"file", name}, {"md5", md5}, {"size", std::to_string(server.archives[name].size())}});
+        return r.dump();
+    }
+    std::string AddArchive(const std::string& name, const std::vector<TestSupport::ZipEntry>& entries) {
+        TestSupport::BuildZip(tmp / name, entries);
+        server.archives[name] = ReadFile(tmp / name);
+        return LowerMD5(server.archives[name]);
+    }
+    fs::path Root() const { return tmp / "pd/data"; }
+    fs::path VersionFile() const { return Root() / "data/res/version.txt"; }
+};
+
+std::string Blob(size_t n, int seed) {
+    std::string s(n, '\0');
+    uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+    for (auto& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);  // incompressible, so the archive is as large as its data
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFetchesNothing) {
+    const std::string a = Blob(400000, 1), b = Blob(300000, 2);
+    std::string m1 = AddArchive("1to2.zip", {{"lua/main.lua", "v2"}, {"res/a.bin", a}});
+    std::string m2 = AddArchive("2to3.zip", {{"lua/main.lua", "v3"}, {"res/b.bin", b}});
+    server.versionReply = Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}});
+
+    EXPECT_EQ(Boot(), true);
+    EXPECT_EQ(ReadFile(Root() / "lua/main.lua"), "v3");  // the second archive was applied last
+    EXPECT_TRUE(ReadFile(Root() / "res/a.bin") == a);
+    EXPECT_TRUE(ReadFile(Root() / "res/b.bin") == b);
+    EXPECT_EQ(ReadFile(VersionFile()), "3");
+    EXPECT_EQ(VersionInfo::localPatchVer, 3);
+    EXPECT_FALSE(fs::exists(tmp / "pd/1to2.zip3"));  // save files go once unpacked
+    EXPECT_FALSE(fs::exists(tmp / "pd/2to3.zip3"));
+    EXPECT_THAT(Kinds(), testing::ElementsAre(Msg::CheckVersion, Msg::Download, Msg::DownloadSucc,
+                                              Msg::Unzip, Msg::Download, Msg::DownloadSucc, Msg::Unzip));
+    EXPECT_THAT(server.Ranges(), testing::ElementsAre("-", "-"));
+    EXPECT_THAT(stages, testing::IsSupersetOf({"hotfix_local_version_retrieve", "hotfix_version_prepare_start",
+                                               "hotfix_download_start", "hotfix_download_end", "hotfix_unzip_end"}));
+    ASSERT_EQ(server.queries.size(), 1u);
+    EXPECT_EQ(server.queries[0], "/updaty2/zs/resource2.php?game=com.tarnwick.game.quillmoor&coreversion=1&cppversion=1"
+                                 "&resversion=1&client_version=1&device_id=headless-device");
+
+    Start();
+    EXPECT_EQ(Boot(), true);
+    EXPECT_THAT(server.queries.back(), testing::HasSubstr("&resversion=3&"));
+    EXPECT_EQ(server.Ranges().size(), 2u);  // nothing fetched
+    EXPECT_THAT(Kinds(), testing::ElementsAre(Msg::CheckVersion));
+}
+
+TEST_F(VersionManagerTest, ACutDownloadResumesWithARangeAfterTheRetryInterval) {
+    const std::string data = Blob(600000, 3);
+    std::string m = AddArchive("1to2.zip", {{"res/big.bin", data}});
+    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    server.cutFirst = true;
+    EXPECT_EQ(Boot(), true);
+    auto ranges = server.Ranges();
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0], "-");
+    const size_t half = server.archives["1to2.zip"].size() / 2;
+    EXPECT_EQ(ranges[1], "bytes=" + std::to_string(half) + "-");
+    EXPECT_TRUE(ReadFile(Root() / "res/big.bin") == data);
+    EXPECT_EQ(vm->downloadRetryTime, 1);
+}
+
+TEST_F(VersionManagerTest, AWholeAnswerToARangeRequestRestartsTheSaveFile) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "fresh"}});
+    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    server.ignoreRange = true;
+    WriteFile(tmp / "pd/1to2.zip2", std::string(50, 'j'));  // a partial save file of the same patch
+    EXPECT_EQ(Boot(), true);
+    EXPECT_EQ(server.Ranges().at(0), "bytes=50-");
+    EXPECT_EQ(ReadFile(Root() / "a.txt"), "fresh");
+    EXPECT_FALSE(Last(Msg::ZipError));
+}
+
+TEST_F(VersionManagerTest, AFullSaveFileGoesStraightToVerification) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "kept"}});
+    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    WriteFile(tmp / "pd/1to2.zip2", server.archives["1to2.zip"]);
+    EXPECT_EQ(Boot(), true);
+    EXPECT_TRUE(server.Ranges().empty());
+    EXPECT_EQ(ReadFile(Root() / "a.txt"), "kept");
+}
+
+TEST_F(VersionManagerTest, WrongDigestGivesZipErrorWithBothDigestsAndDropsTheSaveFile) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "x"}});
+    const std::string upper = MD5Helper::ComputeMD5(std::string_view(server.archives["1to2.zip"]));
+    server.versionReply = Reply(2, {{"1to2.zip", upper}});  // upper case never matches
+    EXPECT_EQ(Boot(), false);
+    auto zipError = Last(Msg::ZipError);
+    ASSERT_TRUE(zipError);
+    EXPECT_EQ(std::get<std::string>(zipError->param.at(0)), "1to2.zip");
+    EXPECT_EQ(std::get<std::string>(zipError->param.at(1)), upper);
+    EXPECT_EQ(std::get<std::string>(zipError->param.at(2)), m);
+    EXPECT_FALSE(fs::exists(tmp / "pd/1to2.zip2"));
+    EXPECT_FALSE(fs::exists(Root() / "a.txt"));
+    EXPECT_FALSE(fs::exists(VersionFile()));
+}
+
+TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) {
+    std::string m1 = AddArchive("1to2.zip", {{"ok.txt", "1"}});
+    std::string m2 = AddArchive("2to3.zip", {{"../escaped.txt", "bad"}});
+    server.versionReply = Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}});
+    EXPECT_EQ(Boot(), false);
+    auto failed = Last(Msg::UnzipFailed);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(std::get<std::string>(failed->param.at(0)), "2to3.zip");
+    EXPECT_FALSE(fs::exists(tmp / "pd/escaped.txt"));
+    EXPECT_TRUE(fs::exists(Root() / "ok.txt"));  // the first archive stays applied
+    EXPECT_FALSE(fs::exists(VersionFile()));     // the number keeps its old value
+    EXPECT_FALSE(fs::exists(tmp / "pd/2to3.zip3"));
+}
+
+TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
+    server.versionReply = Reply(2, {}, 2);
+    EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(true));
+    EXPECT_TRUE(Last(Msg::UpdateClient));
+
+    VersionInfo::clientVersion = 2;  // equal: may go on
+    EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+
+    struct Case {
+        int status;
+        std::string body;
+        int64_t reportedStatus;
+    };
+    for (const Case& c : {Case{500, "oops", 500}, Case{200, "<html>maintenance</html>", 200},
+                          Case{200, R"({"apk_version":1,"host":"h","current":{"resversion":2},"resources":[]})", 200}}) {
+        SCOPED_TRACE(c.body);
+        server.versionStatus = c.status;
+        server.versionReply = c.body;
+        messages.clear();
+        auto r = Run(vm->NeedUpdateClient());
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FALSE(r->has_value());  // none: the check failed
+        auto failed = Last(Msg::CheckVersionFailed);
+        ASSERT_TRUE(failed);
+        EXPECT_THAT(std::get<std::string>(failed->param.at(0)), testing::HasSubstr("resource2.php?game="));
+        EXPECT_EQ(std::get<int64_t>(failed->param.at(1)), c.reportedStatus);
+    }
+}
+
+TEST_F(VersionManagerTest, SixFailedAttemptsGiveDownloadFailedAndAFurtherFailureEndsAtOnce) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "x"}});
+    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    server.archiveStatus = 404;
+    Engine::LogCapture log;
+    const double before = rt->clock().time;
+    EXPECT_EQ(Boot(), false);
+    EXPECT_EQ(server.Ranges().size(), 6u);
+    EXPECT_GE(rt->clock().time - before, 5 * vm->downloadRetryInterval);  // five waits between six attempts
+    EXPECT_TRUE(Last(Msg::DownloadFailed));
+    EXPECT_EQ(log.Count("!!!Download Update Package HTTP Error, Response Code: 404"), 6u);
+    EXPECT_EQ(fs::file_size(tmp / "pd/1to2.zip2"), 0u);  // the error page never reached the save file
+
+    EXPECT_EQ(Boot(), false);
+    EXPECT_EQ(server.Ranges().size(), 7u);  // one attempt, no wait
+}
+
+TEST_F(VersionManagerTest, AStalledConnectionCountsAsAFailedAttempt) {
+    const std::string data = Blob(200000, 4);
+    std::string m = AddArchive("1to2.zip", {{"a.bin", data}});
+    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    // The answer stops after its first block until the test lets it go.
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    const std::string whole = server.archives["1to2.zip"];
+    server.http.Get("/stall/1to2.zip", [released, whole](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(whole.size(), "application/zip",
+                                 [released, whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                     sink.write(whole.data() + offset, 1000);
+                                     while (!released->load()) std::this_thread::yield();
+                                     return false;
+                                 });
+    });
+    nlohmann::json reply = nlohmann::json::parse(server.versionReply);
+    reply["host"] = server.Base() + "stall";
+    server.versionReply = reply.dump();
+    ASSERT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+
+    std::optional<bool> result;
+    bool done = false;
+    vm->StartRoutine(Drive(vm->StartUpdateVersion(), &result, &done));
+    // Frames without clock time until the first block is in, then quiet frames.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(tmp / "pd/1to2.zip2") || fs::file_size(tmp / "pd/1to2.zip2") < 1000) {
+        ASSERT_LT(std::chrono::steady_clock::now(), end);
+        rt->StepFrames(1, 0.0);
+    }
+    Engine::LogCapture log;
+    const int quietFrames = static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds * 4);
+    for (int i = 0; i < quietFrames - 4; ++i) rt->StepFrames(1, 0.25);
+    EXPECT_FALSE(log.Contains("no data for"));  // not before the time-out
+    for (int i = 0; i < 8 && !log.Contains("no data for"); ++i) rt->StepFrames(1, 0.25);
+    released->store(true);
+    EXPECT_TRUE(log.Contains("!!!Download Update Package Network Error: no data for"));
+    EXPECT_EQ(vm->downloadRetryTime, 1);
+    vm->StopAllRoutines();
+}
+
+TEST(VersionManagerGate, CarrierDataHoldsLargeArchivesOnly) {
+    Engine::Runtime rt;
+    std::vector<Msg> sent;
+    UpdateServices::dispatch = [&](const std::string&, std::any p) {
+        sent.push_back(std::any_cast<VersionManager::MessageStruct&>(p).e);
+    };
+    struct Case {
+        int64_t size;
+        Engine::Reachability net;
+        bool useMobileData;
+        bool pausedBefore;
+        bool pausedAfter;
+        std::vector<Msg> messages;
+    };
+    const int64_t limit = 157286400;
+    const Case cases[] = {
+        {limit, Engine::Reachability::ViaCarrierData, false, false, true, {Msg::DownloadUseMobileData}},
+        {limit - 1, Engine::Reachability::ViaCarrierData, false, true, false, {}},
+        {limit, Engine::Reachability::ViaCarrierData, true, false, true, {}},
+        {limit, Engine::Reachability::ViaLocalAreaNetwork, false, true, false, {Msg::DownloadUseWifi}},
+        {limit, Engine::Reachability::ViaLocalAreaNetwork, false, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        sent.clear();
+        rt.app().reachability = c.net;
+        VersionManager::curDownLoadSize = c.size;
+        VersionManager::useMobileData = c.useMobileData;
+        VersionManager::pauseDownload = c.pausedBefore;
+        VersionManager::CheckCanDownload();
+        EXPECT_EQ(VersionManager::pauseDownload, c.pausedAfter);
+        EXPECT_EQ(sent, c.messages);
+    }
+    UpdateServices::dispatch = nullptr;
+    VersionManager::pauseDownload = false;
+    VersionManager::curDownLoadSize = 0;
+}
+
+TEST(VersionManagerClear, ClearDownLoadDataJudgesEachFolderByItsOwnName) {
+    TempDir tmp;
+    Engine::Runtime rt;
+    // The data folder's own path contains "assetbundle": only the folder names must count.
+    const fs::path pd = tmp / "assetbundle-home/pd";
+    rt.app().persistentDataPath = pd.string();
+    for (const char* d : {"data", "Data", "assetbundle_cache", "logs"}) WriteFile(pd / d / "f.txt", "x");
+    WriteFile(pd / "1to2.zip7", "partial");
+    VersionManager::ClearDownLoadData();
+    EXPECT_FALSE(fs::exists(pd / "data"));
+    EXPECT_FALSE(fs::exists(pd / "Data"));
+    EXPECT_FALSE(fs::exists(pd / "assetbundle_cache"));
+    EXPECT_FALSE(fs::exists(pd / "1to2.zip7"));
+    EXPECT_TRUE(fs::exists(pd / "logs/f.txt"));
+}
