@@ -1,0 +1,346 @@
+#include "update/LuaUnzipHelper.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
+
+#include "update/MD5Helper.h"
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "update/SafeFile.h"
+
+namespace HostFramework {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kCopyBuffer = 10240;
+
+// A libzip source reading a seekable std::istream; the stream stays the caller's.
+struct StreamSource {
+    std::istream* in;
+    zip_error_t error;
+    zip_int64_t length = -1;
+    zip_int64_t offset = 0;
+    zip_int64_t streamAt = -1;  // where the stream stands, to skip needless seeks
+
+    static zip_int64_t Callback(void* user, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* self = static_cast<StreamSource*>(user);
+        std::istream& in = *self->in;
+        switch (cmd) {
+            case ZIP_SOURCE_OPEN:
+                if (!self->Measure()) return -1;
+                self->offset = 0;
+                return 0;
+            case ZIP_SOURCE_READ: {
+                if (self->offset >= self->length) return 0;
+                if (!in.good() || self->streamAt != self->offset) {
+                    in.clear();
+                    in.seekg(self->offset);
+                }
+                in.read(static_cast<char*>(data), static_cast<std::streamsize>(len));
+                zip_int64_t got = in.gcount();
+                if (got <= 0 && in.bad()) {
+                    zip_error_set(&self->error, ZIP_ER_READ, EIO);
+                    self->streamAt = -1;
+                    return -1;
+                }
+                self->offset += got;
+                self->streamAt = self->offset;
+                return got;
+            }
+            case ZIP_SOURCE_CLOSE:
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                if (!self->Measure()) return -1;
+                auto* st = static_cast<zip_stat_t*>(data);
+                zip_stat_init(st);
+                st->size = static_cast<zip_uint64_t>(self->length);
+                st->valid |= ZIP_STAT_SIZE;
+                return sizeof(*st);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&self->error, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_SEEK: {
+                zip_int64_t to = zip_source_seek_compute_offset(static_cast<zip_uint64_t>(self->offset),
+                                                                static_cast<zip_uint64_t>(self->length), data, len,
+                                                                &self->error);
+                if (to < 0) return -1;
+                self->offset = to;
+                return 0;
+            }
+            case ZIP_SOURCE_TELL:
+                return self->offset;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                      ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                                      ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+            default:
+                zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+                return -1;
+        }
+    }
+
+    bool Measure() {
+        if (length >= 0) return true;
+        in->clear();
+        in->seekg(0, std::ios::end);
+        std::streamoff end = in->tellg();
+        streamAt = -1;
+        if (end < 0) {
+            zip_error_set(&error, ZIP_ER_SEEK, ESPIPE);
+            return false;
+        }
+        length = end;
+        return true;
+    }
+};
+
+struct ArchiveCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
+
+[[noreturn]] void Refuse(const std::string& name, const char* why) {
+    throw std::runtime_error("Unzip refused entry \"" + name + "\": " + why);
+}
+
+// Splits the entry name into the components of its folder and its file name, refusing names that
+// could reach outside the release folder.
+bool EntryComponents(const std::string& name, std::vector<std::string>& parts) {
+    parts.clear();
+    if (name.empty() || name.back() == '/') return false;  // folder entries make nothing
+    if (name.front() == '/') Refuse(name, "rooted path");
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos) slash = name.size();
+        std::string part = name.substr(start, slash - start);
+        if (part == "..") Refuse(name, "\"..\" component");
+        if (!part.empty() && part != ".") parts.push_back(std::move(part));
+        start = slash + 1;
+    }
+    return !parts.empty();
+}
+
+bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+class Extractor {
+public:
+    Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress)
+        : root_(releasePath), progress_(progress), buffer_(kCopyBuffer) {}
+
+    void Run(zip_source_t* source) {
+        std::error_code ec;
+        fs::create_directories(root_, ec);
+        if (ec) throw std::runtime_error("cannot create " + root_.string() + ": " + ec.message());
+
+        zip_error_t error;
+        zip_error_init(&error);
+        std::unique_ptr<zip_t, ArchiveCloser> za(zip_open_from_source(source, ZIP_RDONLY, &error));
+        if (!za) {
+            std::string text = ZipErrorText(&error);
+            zip_error_fini(&error);
+            zip_source_free(source);
+            throw std::runtime_error("Unzip cannot open archive: " + text);
+        }
+        zip_error_fini(&error);
+        zip_int64_t count = zip_get_num_entries(za.get(), 0);
+        if (count <= 0) return;
+
+        std::vector<std::string> parts;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            auto index = static_cast<zip_uint64_t>(i);
+            const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);  // names are UTF-8 bytes
+            if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za.get()));
+            std::string name = raw;
+            if (EntryComponents(name, parts)) {
+                if (IsSymlinkEntry(za.get(), index)) Refuse(name, "symbolic link");
+                WriteEntry(za.get(), index, name, parts);
+            }
+            float share = static_cast<float>(i + 1) / static_cast<float>(count);
+            if (progress_) progress_(share);
+            UpdateServices::Dispatch("UNZIP_PROGRESS", share);
+        }
+    }
+
+private:
+    // Creates the entry's folders one level at a time below the root, refusing to pass through a
+    // symbolic link, so a link left in the tree cannot carry a write elsewhere.
+    fs::path PrepareFolder(const std::vector<std::string>& parts, const std::string& name) {
+        fs::path folder = root_;
+        for (size_t k = 0; k + 1 < parts.size(); ++k) folder /= parts[k];
+        if (folder == lastFolder_) return folder;
+        fs::path walk = root_;
+        for (size_t k = 0; k + 1 < parts.size(); ++k) {
+            walk /= parts[k];
+            std::error_code ec;
+            auto st = fs::symlink_status(walk, ec);
+            if (st.type() == fs::file_type::symlink) Refuse(name, "path passes through a symbolic link");
+            if (st.type() == fs::file_type::directory) continue;
+            if (!fs::create_directory(walk, ec) && ec)
+                throw std::runtime_error("cannot create " + walk.string() + ": " + ec.message());
+        }
+        lastFolder_ = folder;
+        return folder;
+    }
+
+    void WriteEntry(zip_t* za, zip_uint64_t index, const std::string& name, const std::vector<std::string>& parts) {
+        fs::path target = PrepareFolder(parts, name) / parts.back();
+        fs::path temp = SafeFile::TempPathFor(target);
+        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za, index, 0));
+        if (!entry) throw std::runtime_error("Unzip cannot open entry \"" + name + "\": " + zip_strerror(za));
+        FdCloser out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+        if (out.fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+        for (;;) {
+            zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
+            if (got < 0) {
+                std::string text = zip_file_strerror(entry.get());
+                ::unlink(temp.c_str());
+                throw std::runtime_error("Unzip cannot read entry \"" + name + "\": " + text);
+            }
+            if (got == 0) break;
+            const char* p = buffer_.data();
+            size_t left = static_cast<size_t>(got);
+            while (left > 0) {
+                ssize_t n = ::write(out.fd, p, left);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    std::string text = std::strerror(errno);
+                    ::unlink(temp.c_str());
+                    throw std::runtime_error("cannot write " + temp.string() + ": " + text);
+                }
+                p += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
+        int fd = out.fd;
+        out.fd = -1;
+        if (::close(fd) != 0) {
+            std::string text = std::strerror(errno);
+            ::unlink(temp.c_str());
+            throw std::runtime_error("cannot write " + temp.string() + ": " + text);
+        }
+        SafeFile::Commit(temp, target);
+    }
+
+    fs::path root_;
+    const LuaUnzipHelper::ProgressCallBack& progress_;
+    std::vector<char> buffer_;
+    fs::path lastFolder_;
+};
+
+}  // namespace
+
+void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::string& releasePath,
+                                       const ProgressCallBack& progressCallBack) {
+    StreamSource state{&zipContent, {}};
+    zip_error_init(&state.error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(&StreamSource::Callback, &state, &error);
+    if (!source) {
+        std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error("Unzip cannot read stream: " + text);
+    }
+    zip_error_fini(&error);
+    try {
+        Extractor(releasePath, progressCallBack).Run(source);
+    } catch (...) {
+        zip_error_fini(&state.error);
+        throw;
+    }
+    zip_error_fini(&state.error);
+}
+
+void LuaUnzipHelper::StartUnzipJobSync(std::string_view zipContent, const std::string& releasePath,
+                                       const ProgressCallBack& progressCallBack) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(zipContent.data(), zipContent.size(), 0, &error);
+    if (!source) {
+        std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error("Unzip cannot read bytes: " + text);
+    }
+    zip_error_fini(&error);
+    Extractor(releasePath, progressCallBack).Run(source);
+}
+
+std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
+                                                         const std::string& releasePath,
+                                                         ProgressCallBack progressCallBack) {
+    std::error_code ec;
+    fs::create_directories(releasePath, ec);
+    for (const auto& item : fs::directory_iterator(releasePath, ec))
+        if (item.is_regular_file()) Engine::Log::Info(releasePath + " Delete Remain File: " + item.path().string());
+    return UpdateServices::StartJob([content = std::move(content), releasePath, cb = std::move(progressCallBack)] {
+        StartUnzipJobSync(*content, releasePath, cb);
+    });
+}
+
+std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipThreadJob(std::string zipContent, const std::string& releasePath,
+                                                               ProgressCallBack progressCallBack) {
+    const std::string configPath = Engine::GetApp().persistentDataPath + "/data/lua/app/config/cfg";
+    return UpdateServices::StartJob(
+        [bytes = std::move(zipContent), releasePath, cb = std::move(progressCallBack), configPath] {
+            StartUnzipJobSync(std::string_view(bytes), releasePath, cb);
+            CheckConfigMD5(configPath, [](float p) { UpdateServices::Dispatch("CHECK_CONFIGMD5_PROGRESS", p); });
+        });
+}
+
+void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified) {
+    const fs::path folder(configPath);
+    std::ifstream manifestFile(folder / "MD5", std::ios::binary);
+    if (!manifestFile) throw std::runtime_error("cannot read " + (folder / "MD5").string());
+    nlohmann::json manifest = nlohmann::json::parse(manifestFile);  // parse errors go to the caller
+    if (!manifest.is_array()) throw std::runtime_error("MD5 manifest is not an array");
+    const size_t count = manifest.size();
+    size_t verified = 0;
+    for (const auto& item : manifest) {
+        const std::string name = item.at("name").get<std::string>();  // both must be strings
+        const std::string expected = item.at("md5").get<std::string>();
+        const fs::path file = folder / name;
+        std::ifstream in(file, std::ios::binary);
+        if (!in || fs::is_directory(file)) throw std::runtime_error("config data lost " + file.string());
+        std::string computed = MD5Helper::ComputeMD5(in);
+        for (auto& c : computed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string wanted = expected;
+        for (auto& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (computed != wanted) throw std::runtime_error("config data Md5 error " + name + computed + " " + expected);
+        ++verified;
+        if (onVerified) onVerified(static_cast<float>(verified) / static_cast<float>(count));
+    }
+}
+
+}  // namespace HostFramework

@@ -1,0 +1,52 @@
+#pragma once
+// What the hot update takes from the rest of the shell: the event bus, background jobs, the funnel,
+// path roots and the package settings. Each is one replaceable function so the update can run (and
+// be tested) before, and independently of, the parts that provide them.
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Waitable.h"
+
+namespace HostFramework {
+
+// A background job as the update waits on it: finished, and the failure's text if it failed.
+class UpdateJob : public Engine::Waitable {
+public:
+    virtual std::optional<std::string> error() const = 0;
+};
+
+struct UpdateServices {
+    // Dispatches an event on the bus; callable from any thread (events raised off the main thread
+    // reach the listeners in the bus's next frame step).
+    static inline std::function<void(const std::string& id, std::any param)> dispatch;
+    // Starts a job on a thread of its own and returns its handle at once. Default: a plain thread.
+    static inline std::function<std::shared_ptr<UpdateJob>(std::function<void()> body)> startJob;
+    // Sends a funnel stage; `waiting` selects the form that holds the event until analytics is ready.
+    static inline std::function<void(const std::string& stage, bool waiting)> track;
+
+    // Whether the event bus exists yet (the version check waits for it). Default: a manager is
+    // registered under "EventManager".
+    static inline std::function<bool()> busReady;
+
+    static inline std::string packageName = "com.tarnwick.game.quillmoor";
+    static inline std::string updateServerUrl = "http://127.0.0.1:8080/updaty2/zs/";
+
+    static void Dispatch(const std::string& id, std::any param);
+    static std::shared_ptr<UpdateJob> StartJob(std::function<void()> body);
+    static void Track(const std::string& stage, bool waiting);
+    static bool BusReady();
+
+    // Path roots: the persistent data folder with a trailing "/", the hot-update root below it and the
+    // second download root.
+    static std::string DataPath();
+    static std::string LUA_HOTFIX_PATH();
+    static std::string SECOND_HOTFIX_PATH();
+    // The text of a relative path looked up in the hot-update root, the second root, then the
+    // packaged resources (byte-order mark removed); nothing when no root has it.
+    static std::optional<std::string> LoadTextAuto(const std::string& relativePath);
+};
+
+}  // namespace HostFramework

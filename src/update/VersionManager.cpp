@@ -1,0 +1,335 @@
+#include "update/VersionManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "engine/App.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/WebDownloadHandler.h"
+#include "engine/WebRequest.h"
+#include "update/DownloadHandlerFileRange.h"
+#include "update/LuaUnzipHelper.h"
+#include "update/MD5Helper.h"
+#include "update/PatchPlan.h"
+#include "update/SafeFile.h"
+#include "update/UpdateServices.h"
+#include "update/UpdateSettings.h"
+#include "update/VersionInfo.h"
+#include "update/VersionReply.h"
+
+namespace HostFramework {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string JoinUrl(const std::string& base, const std::string& file) {
+    if (base.empty() || base.back() == '/') return base + file;
+    return base + "/" + file;
+}
+
+std::string TextOf(const nlohmann::json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it != obj.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double RealNow() { return Engine::Runtime::Current().clock().realtimeSinceStartup; }
+
+}  // namespace
+
+void VersionManager::SendMessage(Message e, std::vector<Param> param) {
+    UpdateServices::Dispatch(EVENT_NAME, MessageStruct(e, std::move(param)));
+}
+
+void VersionManager::Start() {
+    if (!urlConfigRead_) ReadUrlConfig();
+}
+
+void VersionManager::ReadUrlConfig() {
+    urlConfigRead_ = true;
+    auto text = UpdateServices::LoadTextAuto("res/internal/configurl.txt");
+    nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (text && parsed.is_object()) {
+        VersionInfo::urlConfigStr = *text;
+        urlConfig = std::move(parsed);
+    } else {
+        if (text) Engine::Log::Error("res/internal/configurl.txt is not a JSON object; using the default update server");
+        urlConfig = nlohmann::json::object();
+        urlConfig["downLoadServerUrl"] = UpdateServices::updateServerUrl;
+        VersionInfo::urlConfigStr = urlConfig.dump();
+    }
+    // The platform name the version query reports is always "android".
+    useMobileData = true;
+}
+
+Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
+    while (!UpdateServices::BusReady()) co_await Engine::NextFrame();
+    co_await Engine::NextFrame();
+    if (!urlConfigRead_) ReadUrlConfig();
+
+    UpdateServices::Track("hotfix_local_version_retrieve", true);
+    const std::string localText = UpdateServices::LoadTextAuto(GetVersionTextPath()).value_or("");
+    int32_t local = 1;
+    if (!localText.empty()) {
+        if (auto v = VersionReply::ParseInt32(localText)) {
+            local = *v;
+        } else {
+            // A patch number we cannot read: apply every patch again from the beginning.
+            Engine::Log::Error("local patch number is not a decimal integer: \"" + localText + "\"");
+        }
+    }
+    VersionInfo::localPatchVer = local;
+    Engine::Log::Info("localVerTxt " + localText + " VersionInfo.localPatchVer " + std::to_string(local));
+
+    const std::string url = TextOf(urlConfig, "downLoadServerUrl") + "resource2.php" + "?game=" +
+                            UpdateServices::packageName + "&coreversion=" + std::to_string(VersionInfo::coreVersion) +
+                            "&cppversion=" + std::to_string(VersionInfo::cppVersion) +
+                            "&resversion=" + std::to_string(VersionInfo::localPatchVer) +
+                            "&client_version=" + std::to_string(VersionInfo::clientVersion) +
+                            "&device_id=" + Engine::GetApp().deviceUniqueIdentifier;
+    Engine::Log::Info("Get Version Request: " + url);
+
+    TrackHotfixVersionRetrieveStart();
+    auto request = Engine::WebRequest::Get(url);
+    auto body = std::make_shared<Engine::DownloadHandlerBuffer>();
+    request->SetDownloadHandler(body);
+    request->SetTimeout(20);
+    request->Send();
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(request));
+
+    const int64_t status = request->responseCode();
+    if (request->result() == Engine::WebRequest::Result::Success) {
+        const std::string text(body->GetText());
+        Engine::Log::Info("Get Version Response: " + text);
+        VersionInfo::onlineVersionInfo = text;
+        TrackHotfixVersionRetrieveEnd();
+        try {
+            VersionReply reply = VersionReply::Parse(text);
+            if (VersionInfo::clientVersion < reply.apkVersion) {
+                SendMessage(Message::UpdateClient);
+                co_return true;
+            }
+            co_return false;
+        } catch (const std::exception& e) {
+            Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
+                               "\n response error: " + e.what());
+            SendMessage(Message::CheckVersionFailed, {url, status, std::string(e.what())});
+            co_return std::nullopt;
+        }
+    }
+    Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
+                       "\n response error: " + request->error());
+    SendMessage(Message::CheckVersionFailed, {url, status, request->error()});
+    co_return std::nullopt;
+}
+
+Engine::Routine<bool> VersionManager::StartUpdateVersion() {
+    SendMessage(Message::CheckVersion);
+    bool ok = co_await UpdateVersion();
+    if (ok) VersionInfo::localPatchVer = std::max(VersionInfo::localPatchVer, VersionInfo::onlinePatchVer);
+    co_return ok;
+}
+
+Engine::Routine<bool> VersionManager::UpdateVersion() {
+    curDownLoadSize = 0;
+    VersionReply reply;
+    try {
+        reply = VersionReply::Parse(VersionInfo::onlineVersionInfo);
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("UpdateVersion: ") + e.what());
+        SendMessage(Message::DownloadFailed, {std::string()});
+        co_return false;
+    }
+    urlConfig["downLoadUrl"] = reply.host;
+    VersionInfo::onlinePatchVer = reply.resversion;
+
+    bool needed = VersionInfo::onlinePatchVer > VersionInfo::localPatchVer && !reply.resources.empty();
+    if (needed) TrackHotfixUpdateVersionStart();
+    size_t start = 0;
+    try {
+        PatchPlan::ScanStrayArchives(UpdateServices::LUA_HOTFIX_PATH(), reply.resources, needed, start);
+        TrackHotfixUpdateVersionMid();
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("continue down load fail\n") + e.what() + "\n");
+    }
+    if (!needed) co_return true;
+
+    m_DownloadCount = 0;
+    for (size_t i = start; i < reply.resources.size(); ++i) {
+        const PatchResource& r = reply.resources[i];
+        curDownLoadSize = r.size;
+        bool ok = co_await UpdatePackage(r.file, r.size, r.md5);
+        if (!ok) co_return false;
+    }
+
+    const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
+    try {
+        fs::create_directories(versionFile.parent_path());
+        SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("cannot write the patch number: ") + e.what());
+        co_return false;
+    }
+    co_return true;
+}
+
+Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int64_t size, std::string md5Value) {
+    const std::string root = UpdateServices::LUA_HOTFIX_PATH();
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    const std::string savePath =
+        UpdateServices::DataPath() + fs::path(packageName).filename().string() + std::to_string(VersionInfo::onlinePatchVer);
+
+    const int64_t existing = fs::is_regular_file(savePath, ec) ? static_cast<int64_t>(fs::file_size(savePath, ec)) : -1;
+    if (existing >= size) {
+        Engine::Log::Error("!!!Download Prepare Error: SizeLocal-" + std::to_string(existing) + ", SizeTarget-" +
+                           std::to_string(size) + ", FileExist-True");
+    } else {
+        TrackHotfixDownloadPrepareStart();
+        auto hasRealDownload = std::make_shared<bool>(false);
+        auto onProgress = [this, hasRealDownload, size](float progress, float speed) {
+            if (progress > 0 && !*hasRealDownload) {
+                *hasRealDownload = true;
+                TrackHotfixDownloadStart();
+            }
+            SendMessage(Message::Download, {progress, speed, size});
+        };
+        for (;;) {
+            CheckCanDownload();
+            co_await Engine::Until([] { return !pauseDownload || useMobileData; });
+
+            const std::string url = JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName);
+            auto request = Engine::WebRequest::Get(url);
+            Engine::Log::Info("Download Update Package request: " + url);
+            std::shared_ptr<DownloadHandlerFileRange> handler;
+            try {
+                handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, onProgress);
+            } catch (const std::exception& e) {
+                Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
+                SendMessage(Message::DownloadFailed, {packageName});
+                co_return false;
+            }
+            Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " +
+                              std::to_string(handler->LocalFileSize));
+            request->SetDownloadHandler(handler);
+            OnPause = [weak = std::weak_ptr<Engine::WebRequest>(request)] {
+                if (auto r = weak.lock()) r->Abort();
+            };
+            request->Send();
+
+            // A connection that stalls would hold the boot for ever: give up after a quiet spell.
+            int64_t seenBytes = handler->CurFileSize;
+            double lastActivity = RealNow();
+            bool stalled = false;
+            while (!request->IsDone()) {
+                co_await Engine::NextFrame();
+                if (handler->CurFileSize != seenBytes) {
+                    seenBytes = handler->CurFileSize;
+                    lastActivity = RealNow();
+                } else if (!stalled && RealNow() - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
+                    stalled = true;
+                    request->Abort();
+                }
+            }
+            OnPause = nullptr;
+            handler->Dispose();
+            Engine::Log::Info("Download Update Package handler released");
+
+            const long status = request->responseCode();
+            const auto result = request->result();
+            if (result == Engine::WebRequest::Result::Success && status < 400) {
+                TrackHotfixDownloadEnd();
+                SendMessage(Message::DownloadSucc, {packageName});
+                break;
+            }
+            if (stalled)
+                Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
+                                   std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
+            else if (status >= 400)
+                Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
+            else
+                Engine::Log::Error("!!!Download Update Package Network Error: " + request->error());
+            ++downloadRetryTime;
+            if (downloadRetryTime > maxDownloadRetryTime) {
+                SendMessage(Message::DownloadFailed, {packageName});
+                co_return false;
+            }
+            co_await Engine::Seconds(downloadRetryInterval);
+        }
+    }
+
+    // Verification. The digest of a large archive is computed off the main thread.
+    bool succ = true;
+    auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
+    auto computed = std::make_shared<std::string>();
+    auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Lower(MD5Helper::ComputeMD5(*stream)); });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
+    if (digestJob->error() || *computed != md5Value) {
+        succ = false;
+        Engine::Log::Error("MD5 Not Equal");
+        SendMessage(Message::ZipError, {packageName, md5Value, *computed});
+    } else {
+        TrackHotfixUnzipStart();
+        auto job = LuaUnzipHelper::StartUnzipJob(stream, root, [](float p) { SendMessage(Message::Unzip, {p}); });
+        co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+        if (auto error = job->error()) {
+            succ = false;
+            Engine::Log::Error("Unzip Error: " + *error);
+            SendMessage(Message::UnzipFailed, {packageName, *error});
+        }
+        TrackHotfixUnzipEnd();
+    }
+    stream->close();
+    fs::remove(savePath, ec);
+    co_return succ;
+}
+
+void VersionManager::CheckCanDownload() {
+    const bool large = curDownLoadSize > kCarrierDataGateBytes;
+    if (large && Engine::GetApp().reachability == Engine::Reachability::ViaCarrierData) {
+        pauseDownload = true;
+        if (!useMobileData) SendMessage(Message::DownloadUseMobileData);
+        return;
+    }
+    if (large && pauseDownload) SendMessage(Message::DownloadUseWifi);
+    pauseDownload = false;
+}
+
+void VersionManager::ClearDownLoadData() {
+    try {
+        const fs::path data = Engine::GetApp().persistentDataPath;
+        for (const auto& item : fs::directory_iterator(data)) {
+            const std::string name = item.path().filename().string();
+            if (item.is_directory() && !item.is_symlink()) {
+                // The folder's own name decides, not the path of the data folder above it.
+                if (name.find("assetbundle") != std::string::npos || Lower(name) == "data") fs::remove_all(item.path());
+            } else {
+                fs::remove(item.path());
+            }
+        }
+    } catch (...) {
+        Engine::GetApp().Quit();
+        throw;
+    }
+}
+
+void VersionManager::TrackHotfixVersionRetrieveStart() { UpdateServices::Track("hotfix_version_retrieve", true); }
+void VersionManager::TrackHotfixVersionRetrieveEnd() { UpdateServices::Track("hotfix_version_retrieve_end", false); }
+void VersionManager::TrackHotfixUpdateVersionStart() { UpdateServices::Track("hotfix_version_prepare_start", false); }
+void VersionManager::TrackHotfixUpdateVersionMid() { UpdateServices::Track("hotfix_version_prepare_mid", false); }
+void VersionManager::TrackHotfixDownloadPrepareStart() { UpdateServices::Track("hotfix_download_prepare_start", false); }
+void VersionManager::TrackHotfixDownloadStart() { UpdateServices::Track("hotfix_download_start", false); }
+void VersionManager::TrackHotfixDownloadEnd() { UpdateServices::Track("hotfix_download_end", false); }
+void VersionManager::TrackHotfixUnzipStart() { UpdateServices::Track("hotfix_unzip_start", false); }
+void VersionManager::TrackHotfixUnzipEnd() { UpdateServices::Track("hotfix_unzip_end", false); }
+
+}  // namespace HostFramework
