@@ -120,6 +120,13 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::stri
     return op;
 }
 
+void SceneManager::CancelAsync(const std::shared_ptr<SceneLoadOperation>& op) {
+    if (!op || op->done_) return;
+    std::erase(pending_, op);
+    op->failed_ = true;
+    op->done_ = true;
+}
+
 void SceneManager::AdvanceAsync() {
     // Loads complete in request order; a held activation holds the ones behind it too.
     while (!pending_.empty()) {

@@ -74,6 +74,9 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& nameOrPath,
                                                        LoadSceneMode mode = LoadSceneMode::Single);
     void UnloadScene(Scene* scene);
+    // Ends an asynchronous load that has not activated yet (it finishes with no scene), so a load
+    // held for ever does not hold the loads queued behind it.
+    void CancelAsync(const std::shared_ptr<SceneLoadOperation>& op);
 
     Scene* activeScene() const { return active_; }
     void SetActiveScene(Scene* s) { active_ = s; }

@@ -1,0 +1,264 @@
+#include "engine/AssetBundle.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ThreadPool.h"
+
+namespace Engine {
+
+namespace {
+
+bool IEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    in.seekg(0, std::ios::end);
+    auto size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    return static_cast<bool>(in.read(out.data(), size)) || size == 0;
+}
+
+std::vector<AssetBundle*>& Loaded() {
+    static std::vector<AssetBundle*> bundles;
+    return bundles;
+}
+
+// Objects of bundles unloaded without their objects: they stay alive for their users.
+std::vector<std::shared_ptr<Asset>>& Kept() {
+    static std::vector<std::shared_ptr<Asset>> kept;
+    return kept;
+}
+
+// Scenes of open bundles can be loaded by name or path; hook the bundles into each new runtime's
+// scene manager the first time a bundle opens under it.
+void EnsureSceneSource() {
+    static uint64_t generation = 0;
+    if (!Runtime::Exists() || Runtime::Current().generation() == generation) return;
+    generation = Runtime::Current().generation();
+    Runtime::Current().scenes().AddSource([](const std::string& nameOrPath) -> std::optional<nlohmann::json> {
+        for (AssetBundle* b : Loaded())
+            if (auto scene = b->ReadScene(nameOrPath)) return scene;
+        return std::nullopt;
+    });
+}
+
+}  // namespace
+
+struct AssetBundleCreateRequest::Pending {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool finished = false;
+    bool ok = false;
+    std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
+};
+
+AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, zip* archive)
+    : Object(path), path_(std::move(path)), bytes_(std::move(bytes)), archive_(archive) {
+    zip_int64_t n = zip_get_num_entries(archive_, 0);
+    entries_.reserve(n > 0 ? size_t(n) : 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(archive_, i, 0);
+        if (!name) continue;
+        std::string entryPath(name);
+        if (entryPath.empty() || entryPath.back() == '/') continue;  // folders
+        AssetKind kind = KindOfEntry(entryPath);
+        if (kind == AssetKind::None) continue;
+        if (kind == AssetKind::Scene)
+            scenePaths_.push_back(entryPath);
+        else
+            assetNames_.push_back(entryPath);
+        entries_.push_back(Entry{std::move(entryPath), kind, i, {}, false});
+    }
+    Loaded().push_back(this);
+    if (!scenePaths_.empty()) EnsureSceneSource();
+}
+
+AssetBundle::~AssetBundle() {
+    // A bundle dropped without an explicit unload takes its objects with it.
+    if (archive_) Unload(true);
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::FromBytes(const std::string& path, std::shared_ptr<std::string> bytes) {
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes->data(), bytes->size(), 0, &err);
+    zip_t* archive = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    if (!archive) {
+        if (src) zip_source_free(src);
+        Log::Error("Unable to open bundle file " + path + ": " + zip_error_strerror(&err));
+        zip_error_fini(&err);
+        return nullptr;
+    }
+    zip_error_fini(&err);
+    return std::shared_ptr<AssetBundle>(new AssetBundle(path, std::move(bytes), archive));
+}
+
+std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
+    auto bytes = std::make_shared<std::string>();
+    if (!ReadWholeFile(path, *bytes)) {
+        Log::Error("Unable to open bundle file " + path);
+        return nullptr;
+    }
+    return FromBytes(path, std::move(bytes));
+}
+
+std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path) {
+    auto req = std::shared_ptr<AssetBundleCreateRequest>(new AssetBundleCreateRequest());
+    req->path_ = path;
+    req->pending_ = std::make_shared<AssetBundleCreateRequest::Pending>();
+    // The read holds the shared state, not the request, so a dropped request is harmless.
+    ThreadPool::Shared().Enqueue([pending = req->pending_, path] {
+        bool ok = ReadWholeFile(path, *pending->bytes);
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->ok = ok;
+            pending->finished = true;
+        }
+        pending->cv.notify_all();
+    });
+    AsyncOperation::Start(req);
+    return req;
+}
+
+void AssetBundleCreateRequest::Step() {
+    {
+        // Normally long finished; waiting here keeps completion at the first step after the start.
+        std::unique_lock lock(pending_->mutex);
+        pending_->cv.wait(lock, [&] { return pending_->finished; });
+    }
+    if (pending_->ok)
+        bundle_ = AssetBundle::FromBytes(path_, pending_->bytes);
+    else
+        Log::Error("Unable to open bundle file " + path_);
+    pending_.reset();
+    Complete();
+}
+
+std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
+
+bool AssetBundle::Matches(const Entry& e, std::string_view name) const {
+    return IEquals(e.path, name) || IEquals(EntryStem(e.path), name);
+}
+
+bool AssetBundle::Contains(std::string_view name) const {
+    if (!archive_) return false;
+    for (auto& e : entries_)
+        if (e.kind != AssetKind::Scene && Matches(e, name)) return true;
+    return false;
+}
+
+bool AssetBundle::ReadEntry(const Entry& e, std::string& out) {
+    zip_stat_t st;
+    if (zip_stat_index(archive_, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
+    if (!f) return false;
+    out.resize(static_cast<size_t>(st.size));
+    zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+    zip_fclose(f);
+    return got == static_cast<zip_int64_t>(out.size());
+}
+
+const std::vector<std::shared_ptr<Asset>>& AssetBundle::ObjectsOf(Entry& e) {
+    if (!e.objects.empty() || e.failed) return e.objects;
+    std::string bytes, error;
+    if (!ReadEntry(e, bytes)) {
+        error = "cannot read entry " + e.path + " of bundle " + path_;
+    } else {
+        e.objects = MakeAssets(e.path, e.kind, std::move(bytes), error);
+    }
+    if (e.objects.empty()) {
+        e.failed = true;
+        Log::Error(error.empty() ? "entry " + e.path + " holds no asset" : error);
+    }
+    return e.objects;
+}
+
+Ref<Asset> AssetBundle::LoadAsset(std::string_view name, const AssetType& type) {
+    if (!archive_) return {};
+    for (auto& e : entries_) {
+        if (e.kind == AssetKind::Scene || !Matches(e, name)) continue;
+        for (auto& obj : ObjectsOf(e))
+            if (obj->assetType().Is(type)) return Ref<Asset>(obj.get());
+    }
+    return {};
+}
+
+std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name, const AssetType& type) {
+    auto req = std::shared_ptr<AssetBundleRequest>(new AssetBundleRequest());
+    req->bundle_ = Ref<AssetBundle>(this);
+    req->name_ = std::string(name);
+    req->type_ = &type;
+    AsyncOperation::Start(req);
+    return req;
+}
+
+void AssetBundleRequest::Step() {
+    if (auto* b = bundle_.get()) asset_ = b->LoadAsset(name_, *type_);
+    Complete();
+}
+
+std::optional<nlohmann::json> AssetBundle::ReadScene(std::string_view name, std::string* scenePath) {
+    if (!archive_) return std::nullopt;
+    for (auto& e : entries_) {
+        if (e.kind != AssetKind::Scene || !Matches(e, name)) continue;
+        std::string bytes;
+        if (!ReadEntry(e, bytes)) return std::nullopt;
+        auto j = nlohmann::json::parse(bytes, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            Log::Error("invalid scene " + e.path + " in bundle " + path_);
+            return std::nullopt;
+        }
+        if (scenePath) *scenePath = e.path;
+        return j;
+    }
+    return std::nullopt;
+}
+
+void AssetBundle::Close() {
+    if (archive_) {
+        zip_discard(archive_);
+        archive_ = nullptr;
+    }
+    bytes_.reset();
+    auto& loaded = Loaded();
+    loaded.erase(std::remove(loaded.begin(), loaded.end(), this), loaded.end());
+}
+
+void AssetBundle::Unload(bool unloadAllLoadedObjects) {
+    if (!archive_) return;
+    for (auto& e : entries_) {
+        for (auto& obj : e.objects) {
+            if (unloadAllLoadedObjects)
+                obj->Destroy();
+            else
+                Kept().push_back(std::move(obj));
+        }
+        e.objects.clear();
+    }
+    entries_.clear();
+    assetNames_.clear();
+    scenePaths_.clear();
+    Close();
+    MarkDestroyed();
+}
+
+}  // namespace Engine

@@ -1,0 +1,199 @@
+#include "engine/AssetKinds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "engine/AssetBundleManifest.h"
+
+namespace Engine {
+
+#define DEFINE_KIND(Class, full, Base)                                  \
+    const AssetType& Class::StaticAssetType() {                         \
+        static AssetType t{full, &Base};                                \
+        return t;                                                       \
+    }
+DEFINE_KIND(Template, "Engine.Template", AssetType::Object())
+DEFINE_KIND(TextAsset, "Engine.TextAsset", AssetType::Object())
+DEFINE_KIND(DataAsset, "Engine.DataAsset", AssetType::Object())
+DEFINE_KIND(Texture, "Engine.Texture", AssetType::Object())
+DEFINE_KIND(Sprite, "Engine.Sprite", AssetType::Object())
+DEFINE_KIND(AudioClip, "Engine.AudioClip", AssetType::Object())
+DEFINE_KIND(VideoClip, "Engine.VideoClip", AssetType::Object())
+DEFINE_KIND(TimelineAsset, "Engine.TimelineAsset", AssetType::Object())
+DEFINE_KIND(Material, "Engine.Material", AssetType::Object())
+DEFINE_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", AssetType::Object())
+#undef DEFINE_KIND
+
+namespace {
+
+bool IEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view Extension(std::string_view path) {
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+std::string_view FileName(std::string_view path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+struct FactoryTable {
+    std::mutex mutex;
+    std::map<std::string, DataAsset::Factory, std::less<>> byName;
+};
+FactoryTable& Factories() {
+    static FactoryTable t;
+    return t;
+}
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+}  // namespace
+
+AssetKind KindOfEntry(std::string_view entryPath) {
+    if (FileName(entryPath) == AssetBundleManifest::kEntryName) return AssetKind::Manifest;
+    auto ext = Extension(entryPath);
+    static const std::pair<std::string_view, AssetKind> kinds[] = {
+        {".prefab", AssetKind::Template}, {".scene", AssetKind::Scene},     {".asset", AssetKind::Data},
+        {".txt", AssetKind::Text},        {".bytes", AssetKind::Text},      {".json", AssetKind::Text},
+        {".lua", AssetKind::Text},        {".png", AssetKind::Texture},     {".wav", AssetKind::Audio},
+        {".ogg", AssetKind::Audio},       {".mp4", AssetKind::Video},       {".playable", AssetKind::Timeline},
+        {".mat", AssetKind::Material},
+    };
+    for (auto& [e, k] : kinds)
+        if (IEquals(ext, e)) return k;
+    return AssetKind::None;
+}
+
+std::string_view EntryStem(std::string_view entryPath) {
+    auto name = FileName(entryPath);
+    auto dot = name.find_last_of('.');
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+void DataAsset::RegisterFactory(const std::string& typeName, Factory factory) {
+    auto& t = Factories();
+    std::lock_guard lock(t.mutex);
+    t.byName[typeName] = std::move(factory);
+}
+
+const DataAsset::Factory* DataAsset::FindFactory(std::string_view typeName) {
+    auto& t = Factories();
+    std::lock_guard lock(t.mutex);
+    auto it = t.byName.find(typeName);
+    return it == t.byName.end() ? nullptr : &it->second;
+}
+
+std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, AssetKind kind, std::string bytes,
+                                               std::string& error) {
+    std::vector<std::shared_ptr<Asset>> out;
+    std::string name(EntryStem(entryPath));
+    auto parseJson = [&](nlohmann::json& j) {
+        j = nlohmann::json::parse(bytes, nullptr, false);
+        if (j.is_discarded()) {
+            error = "invalid JSON in " + std::string(entryPath);
+            return false;
+        }
+        return true;
+    };
+    nlohmann::json j;
+    try {
+        switch (kind) {
+            case AssetKind::None:
+            case AssetKind::Scene:  // scenes load through the scene manager, never as assets
+                break;
+            case AssetKind::Template:
+                if (parseJson(j)) out.push_back(std::make_shared<Template>(name, std::move(j)));
+                break;
+            case AssetKind::Text:
+                out.push_back(std::make_shared<TextAsset>(name, std::move(bytes)));
+                break;
+            case AssetKind::Data: {
+                if (!parseJson(j)) break;
+                if (!j.is_object()) {
+                    error = "data asset is not a JSON object: " + std::string(entryPath);
+                    break;
+                }
+                std::shared_ptr<DataAsset> asset;
+                auto type = j.find("type");
+                if (type != j.end() && type->is_string()) {
+                    const DataAsset::Factory* f = DataAsset::FindFactory(type->get_ref<const std::string&>());
+                    if (!f) {
+                        error = "unknown data asset type " + type->get<std::string>() + " in " + std::string(entryPath);
+                        break;
+                    }
+                    asset = (*f)(name);
+                } else {
+                    asset = std::make_shared<DataAsset>(name);
+                }
+                asset->Read(j);
+                out.push_back(std::move(asset));
+                break;
+            }
+            case AssetKind::Texture: {
+                static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+                auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+                if (bytes.size() < 24 || std::memcmp(p, sig, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) {
+                    error = "not a PNG image: " + std::string(entryPath);
+                    break;
+                }
+                uint32_t w = BigEndian32(p + 16), h = BigEndian32(p + 20);
+                if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
+                    error = "bad PNG size in " + std::string(entryPath);
+                    break;
+                }
+                auto tex = std::make_shared<Texture>(name, int(w), int(h));
+                auto sprite = std::make_shared<Sprite>(name, Ref<Texture>(tex.get()), int(w), int(h));
+                out.push_back(std::move(tex));
+                out.push_back(std::move(sprite));
+                break;
+            }
+            case AssetKind::Audio:
+                out.push_back(std::make_shared<AudioClip>(name, bytes.size()));
+                break;
+            case AssetKind::Video:
+                out.push_back(std::make_shared<VideoClip>(name, bytes.size()));
+                break;
+            case AssetKind::Timeline:
+                if (parseJson(j)) out.push_back(std::make_shared<TimelineAsset>(name, std::move(j)));
+                break;
+            case AssetKind::Material:
+                if (parseJson(j)) out.push_back(std::make_shared<Material>(name, std::move(j)));
+                break;
+            case AssetKind::Manifest: {
+                // Declaration order of the bundles is kept.
+                auto oj = nlohmann::ordered_json::parse(bytes, nullptr, false);
+                if (oj.is_discarded()) {
+                    error = "invalid JSON in " + std::string(entryPath);
+                    break;
+                }
+                auto m = std::make_shared<AssetBundleManifest>(name);
+                m->Read(oj);
+                out.push_back(std::move(m));
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        out.clear();
+        error = std::string(entryPath) + ": " + e.what();
+    }
+    return out;
+}
+
+}  // namespace Engine

@@ -1,0 +1,34 @@
+#pragma once
+// Debug overlay of the loaders: frame time, the loaders' counts and, on request, every asset load
+// in flight with the dependency tree of its bundle.
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Overlay.h"
+
+namespace HostFramework {
+
+class BundleTask;
+
+class ResourceView : public Engine::Component {
+    ENGINE_TYPE_NAME("HostFramework.ResourceView")
+public:
+    static inline const std::string TAB = "\t";
+
+    ResourceView();
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnGUI();
+
+    float m_DeltaTime = 0;
+    Engine::OverlayVec2 m_ScrollPos{};
+    Engine::OverlayStyle m_FontStyle{};
+    bool m_ShowDetail = false;
+
+private:
+    void DrawDependencies(const BundleTask& task, int level);
+    int m_Drawer = 0;
+};
+
+}  // namespace HostFramework

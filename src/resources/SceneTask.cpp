@@ -1,0 +1,91 @@
+#include "resources/SceneTask.h"
+
+#include <algorithm>
+
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "resources/BundleTask.h"
+#include "resources/LoadTaskR.h"
+
+namespace HostFramework {
+
+namespace {
+float Clamp01(float p) { return std::clamp(p, 0.0f, 1.0f); }
+
+// Ends a started load that never activated, so it does not hold the engine's later loads.
+void EndHeld(const std::shared_ptr<Engine::SceneLoadOperation>& op) {
+    if (op && !op->isDone() && Engine::Runtime::Exists()) Engine::Runtime::Current().scenes().CancelAsync(op);
+}
+}  // namespace
+
+float SceneTask::progress() const {
+    if (m_IsDone) return 1.0f;
+    if (m_Started) return BUNDLE_PERCENT + (1 - BUNDLE_PERCENT) * Clamp01(m_Started->progress());
+    if (bundleTask && bundleTask->task()) return BUNDLE_PERCENT * Clamp01(bundleTask->task()->progress());
+    return 0.0f;
+}
+
+bool SceneTask::PathEquals(std::string_view otherPath, std::string_view otherName, LoadSource otherSource) const {
+    return LoadTask::PathEquals(otherPath, otherSource) && NamesMatch(name, otherName);
+}
+
+void SceneTask::SetDone() {
+    auto& scenes = Engine::Runtime::Current().scenes();
+    const auto mode = isAdditive ? Engine::LoadSceneMode::Additive : Engine::LoadSceneMode::Single;
+    if (async) {
+        if (m_Started) return;
+        auto op = scenes.LoadSceneAsync(name, mode);
+        op->allowSceneActivation = false;
+        request = op;
+        m_Started = std::move(op);
+        return;
+    }
+    // A held load this task started earlier is ended; the scene is loaded here instead.
+    EndHeld(m_Started);
+    request.reset();
+    scenes.LoadScene(name, mode);
+    OnFinish();
+}
+
+void SceneTask::Update() {
+    if (m_IsDone) return;
+    if (m_Started) {
+        // A held load stops at 0.9: the scene is ready but not yet active.
+        if (m_Started->progress() >= 0.9f || m_Started->isDone()) OnFinish();
+        return;
+    }
+    LoadTask* bt = bundleTask ? bundleTask->task().get() : nullptr;
+    if (!bt || !bt->isDone()) return;
+    if (!bt->error().empty()) {
+        m_Error = bt->error();
+        OnFinish();
+        return;
+    }
+    if (!static_cast<BundleTask*>(bt)->bundle()) {
+        m_Error = "bundle not exist! " + std::to_string(bundleTask->taskID());
+        OnFinish();
+        return;
+    }
+    SetDone();
+}
+
+void SceneTask::SetAllowSceneActivation() {
+    if (!request) return;
+    request->allowSceneActivation = true;
+    request.reset();
+}
+
+void SceneTask::Destroy() {
+    if (bundleTask) bundleTask->Unload();
+    bundleTask.reset();
+    EndHeld(request);
+    request.reset();
+    LoadTask::Destroy();
+    // A task destroyed before it finished must still leave the loader's list.
+    if (!m_IsDone) {
+        m_Error = "load task destroyed";
+        m_IsDone = true;
+    }
+}
+
+}  // namespace HostFramework
