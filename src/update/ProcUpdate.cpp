@@ -52,6 +52,9 @@ Engine::Routine<> ProcUpdate::DoStartUpdate() {
     const bool ok = co_await vm->StartUpdateVersion();
     // A failure leaves this state in place; the boot screen's box lets the player try again.
     if (!ok) co_return;
+    // Unpack progress raised on the extraction thread waits in the bus's queue until its next frame
+    // step; one frame lets it arrive first, so Finish stays the last word on the boot screen.
+    co_await Engine::NextFrame();
     VersionManager::SendMessage(VersionManager::Message::Finish);
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcInit>(), false);
 }
