@@ -164,6 +164,8 @@ protected:
         AppFacade::eventManager()->RegisterEvent(VersionManager::EVENT_NAME, recorder);
     }
     void TearDown() override {
+        // The bundle caches are process-wide; leave none open for the next test or for exit.
+        if (auto* rm = AppFacade::resourceManager()) rm->Clear();
         UpdateServices::dispatch = nullptr;
         ProcUpdateClient::closeScriptHost = nullptr;
         ProcUpdateClient::closeAllChannels = nullptr;
