@@ -10,7 +10,9 @@
 #include "engine/ui/EventSystem.h"
 #include "resources/ResourceManager.h"
 #include "support/TempDir.h"
+#include "engine/Prefs.h"
 #include "update/ConfirmBox.h"
+#include "update/InternalData.h"
 #include "update/LanguageModel.h"
 #include "update/LoadingUI.h"
 #include "update/VersionManager.h"
@@ -191,4 +193,21 @@ TEST_F(LoadingUITest, ListensOnceTheBusExistsUntilDestroyed) {
     rt.Step(1.0 / 60);
     bus->DispatchEvent(VersionManager::EVENT_NAME, VersionManager::MessageStruct(Msg::CheckVersion, {}));
     EXPECT_EQ(Status(), "Checking the client version...");
+}
+
+TEST_F(LoadingUITest, InternalDataMarksTheFirstEnterOnItsFirstFrame) {
+    InternalData::downloadEx = true;
+    auto* data = Engine::Types::Instantiate(nlohmann::json::parse(
+        R"({"name": "Data", "components": [{"type": "HostFramework.InternalData", "fields": {"strData": {"a": "b"}}}]})"));
+    auto* d = data->GetComponent<InternalData>();
+    EXPECT_EQ(InternalData::instance, d);
+    EXPECT_FALSE(Engine::GetPrefs().HasKey("FirstEnter"));
+    rt.Step(1.0 / 60);
+    EXPECT_EQ(Engine::GetPrefs().GetInt("FirstEnter"), 1);
+    EXPECT_FALSE(InternalData::downloadEx);
+    EXPECT_EQ(d->GetStrData("a"), "b");
+    EXPECT_EQ(d->GetStrData("missing"), "");
+    EXPECT_EQ(d->GetPrefabData("missing"), nullptr);
+    EXPECT_EQ(d->CENTER_HOST.find("http://"), 0u);
+    EXPECT_NE(d->CENTER_HOST.find(":10240/GlimmerdenCenter/gateway/json.php"), std::string::npos);
 }
