@@ -8,6 +8,7 @@
 #include "app/ThreadManager.h"
 #include "app/GameManager.h"
 #include "engine/Log.h"
+#include "lua/Lua.h"
 #include "network/TcpManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
@@ -46,5 +47,21 @@ void AppFacade::StartUp() {
     Engine::Log::Info("AppFacade.StartUp end");
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupEnd);
 }
+
+// The typed getters hand the scripts each manager as its own exposed class.
+static Lua::Registration reg([] {
+    auto get = [](const char* name) { return [name] { return AppFacade::Instance().GetManagerObject(name); }; };
+    Lua::Class<AppFacade>("HostFramework.AppFacade")
+        .Base<Facade>()
+        .Constructor<>()
+        .StaticProperty("Instance", [] { return &AppFacade::Instance(); })
+        .Method("StartUp", &AppFacade::StartUp)
+        .StaticProperty("gameManager", get("GameManager"))
+        .StaticProperty("resourceManager", get("ResourceManager"))
+        .StaticProperty("eventManager", get("EventManager"))
+        .StaticProperty("tcpManager", get("TCP"))
+        .StaticProperty("versionManager", get("VersionManager"))
+        .StaticProperty("appleSignInManager", get("AppleSignInManager"));
+});
 
 }  // namespace HostFramework
