@@ -37,23 +37,33 @@ class ScriptWaits : public Engine::Component, public Lua::WaitHost {
 public:
     Lua::State* state = nullptr;
     void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
-        StartRoutine(Wait(kind, amount, handle, std::move(co)));
+        StartRoutine(Wait(new Pending{kind, amount, handle, std::move(co)}));
     }
 
 private:
-    Engine::Routine<> Wait(Kind kind, double amount, Lua::HostObject handle, Lua::Ref co) {
-        if (kind == Handle) {
+    struct Pending {
+        Kind kind;
+        double amount;
+        Lua::HostObject handle;
+        Lua::Ref co;
+    };
+    // Takes a plain pointer: the coroutine owns what it waits with from its first line, and no
+    // parameter with a destructor is copied into the coroutine frame.
+    Engine::Routine<> Wait(Pending* raw) {
+        std::unique_ptr<Pending> p(raw);
+        if (p->kind == Handle) {
             // The coroutine yields only after this call returns: never resume it from inside, even
             // when the handle is done already.
             co_await Engine::NextFrame();
+            const Lua::HostObject* handle = &p->handle;
             co_await Engine::Until([handle] {
-                Engine::Waitable* w = handle.cls->toWaitable ? handle.cls->toWaitable(handle.ptr) : nullptr;
+                Engine::Waitable* w = handle->cls->toWaitable ? handle->cls->toWaitable(handle->ptr) : nullptr;
                 return !w || w->IsDone();
             });
         } else {
-            for (int i = 0; i < std::max(1, int(amount)); ++i) co_await Engine::NextFrame();
+            for (int i = 0; i < std::max(1, int(p->amount)); ++i) co_await Engine::NextFrame();
         }
-        state->Resume(co);
+        state->Resume(p->co);
     }
 };
 
