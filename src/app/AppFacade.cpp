@@ -10,7 +10,7 @@
 #include "app/LuaManager.h"
 #include "app/LuaHelper.h"
 #include "engine/Log.h"
-#include "lua/Class.h"
+#include "lua/Lua.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
@@ -55,43 +55,20 @@ void AppFacade::StartUp() {
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupEnd);
 }
 
-// The registry as the scripts see it. Managers travel as their own registered classes.
+// The typed getters hand the scripts each manager as its own exposed class.
 static Lua::Registration reg([] {
-    auto get = [](const char* name) { return AppFacade::Instance().GetManagerObject(name); };
-    Lua::Class<Facade>("HostFramework.Facade")
-        .Method("AddManager", [](Facade& f, const std::string& name, Engine::Object* obj) { f.AddManager(name, obj); })
-        .Method("RemoveManager", &Facade::RemoveManager)
-        .Method("RemoveAllManger", &Facade::RemoveAllManger)
-        .Method("RemoveCommand", [](Facade& f, const std::string& name) { f.RemoveCommand(name); })
-        .Method("HasCommand", [](Facade& f, const std::string& name) { return f.HasCommand(name); })
-        .Method("RemoveMultiCommand", &Facade::RemoveMultiCommand)
-        .Method("SendMessageCommand", [](Facade& f, const std::string& name) { f.SendMessageCommand(name); })
-        .Method("SendMessageCommand",
-                [](Facade& f, const std::string& name, const Lua::Value& body) { f.SendMessageCommand(name, body); })
-        .Property("AppGameManager", [](Facade& f) { return f.AppGameManager(); });
+    auto get = [](const char* name) { return [name] { return AppFacade::Instance().GetManagerObject(name); }; };
     Lua::Class<AppFacade>("HostFramework.AppFacade")
         .Base<Facade>()
-        .Factory([] { return &AppFacade::Instance(); })
+        .Constructor<>()
         .StaticProperty("Instance", [] { return &AppFacade::Instance(); })
         .Method("StartUp", &AppFacade::StartUp)
-        .StaticProperty("gameManager", [get] { return get("GameManager"); })
-        .StaticProperty("resourceManager", [get] { return get("ResourceManager"); })
-        .StaticProperty("eventManager", [get] { return get("EventManager"); })
-        .StaticProperty("tcpManager", [get] { return get("TCP"); })
-        .StaticProperty("versionManager", [get] { return get("VersionManager"); })
-        .StaticProperty("appleSignInManager", [get] { return get("AppleSignInManager"); });
-    auto helper = Lua::StaticClass("HostFramework.LuaHelper");
-    for (auto [script, name] : {std::pair{"GetResManager", "ResourceManager"}, {"GetSoundManager", "SoundManager"},
-                                {"GetThreadManager", "ThreadManager"}, {"GetGameManager", "GameManager"},
-                                {"GetEventManager", "EventManager"}, {"GetTcpManager", "TCP"},
-                                {"GetDatabaseManager", "DatabaseManager"}, {"GetReportErrorManager", "ReportErrorManager"},
-                                {"GetAppleSignInManager", "AppleSignInManager"}}) {
-        helper.Static(script, [get, name] { return get(name); });
-    }
-    helper.Static("GetType", [](const std::string& classname) -> std::optional<std::string> {
-        if (auto* e = LuaHelper::GetType(classname)) return e->name;
-        return std::nullopt;
-    });
+        .StaticProperty("gameManager", get("GameManager"))
+        .StaticProperty("resourceManager", get("ResourceManager"))
+        .StaticProperty("eventManager", get("EventManager"))
+        .StaticProperty("tcpManager", get("TCP"))
+        .StaticProperty("versionManager", get("VersionManager"))
+        .StaticProperty("appleSignInManager", get("AppleSignInManager"));
 });
 
 }  // namespace HostFramework

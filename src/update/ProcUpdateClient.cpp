@@ -1,5 +1,8 @@
 #include "update/ProcUpdateClient.h"
 
+#include "app/LuaManager.h"
+#include "network/TcpManager.h"
+
 #include <memory>
 #include <vector>
 
@@ -103,8 +106,8 @@ bool ProcUpdateClient::StartDoUpdateClient() {
 Engine::Routine<> ProcUpdateClient::DoUpdateClient() {
     co_await Engine::NextFrame();
     auto& facade = AppFacade::Instance();
-    if (auto* lua = facade.GetManagerObject("LuaManager"); lua && closeScriptHost) closeScriptHost(*lua);
-    if (auto* tcp = facade.GetManagerObject("TCP"); tcp && closeAllChannels) closeAllChannels(*tcp);
+    if (auto* lua = facade.GetManager<LuaManager>("LuaManager")) lua->Close();
+    if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
 
     auto* vm = AppFacade::versionManager();
     if (!vm) {

@@ -25,9 +25,6 @@ public:
     static inline ProcUpdateClient* Instance = nullptr;
 
     // How the check closes the script host and every game connection: called with the managers
-    // registered as "LuaManager" and "TCP" when they exist.
-    static inline std::function<void(Engine::Object& luaManager)> closeScriptHost;
-    static inline std::function<void(Engine::Object& tcpManager)> closeAllChannels;
 
     ~ProcUpdateClient() override;
     std::optional<std::string> type() const override { return std::string("ProcUpdateClient"); }

@@ -34,7 +34,7 @@ TEST_F(LuaManagerTest, StartOpensNativeModulesPatternsAndPrelude) {
     EXPECT_TRUE(Eval("return HostFramework.LuaManager ~= nil and HostFramework.Util.CallMethod ~= nil").AsBool());
     EXPECT_TRUE(Eval("return type(HostFramework.FirebaseManager.GetInstance) == 'function' and "
                      "HostFramework.LoadManager.FileExists('Lua/Binding/Beat.lua') and "
-                     "HostFramework.AppFacade.Instance == HostFramework.AppFacade() and "
+                     "HostFramework.AppFacade.Instance ~= nil and HostFramework.AppFacade():HasCommand('none') == false and "
                      "HostFramework.LuaHelper.GetResManager() == nil")
                     .AsBool());
     ASSERT_NE(lua->loop, nullptr);

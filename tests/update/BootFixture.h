@@ -19,10 +19,14 @@
 #include "app/AppFacade.h"
 #include "app/EventManager.h"
 #include "app/GameManager.h"
+#include "app/LuaManager.h"
+#include "app/ThreadManager.h"
+#include "network/TcpManager.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/WebRequest.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Widgets.h"
 #include "resources/ResourceManager.h"
@@ -137,24 +141,28 @@ protected:
         app.settingsPath = (dir / "settings").string();
         fs::create_directories(app.persistentDataPath);
         WritePackage(dir / "package", ReadFile(FixtureFile("language.txt")));
+        // The script host's prelude, as the sample package ships it.
+        std::filesystem::create_directories(dir / "package/Lua");
+        std::filesystem::copy(std::filesystem::path(SHELL_SOURCE_DIR) / "sample/package/Lua/Binding", dir / "package/Lua/Binding",
+                              std::filesystem::copy_options::recursive);
         WriteFile(dir / "package/res/internal/configurl.txt", "{\"downLoadServerUrl\": \"" + server.Base() + "\"}");
 
         LanguageModel::ResetInstance();
         VersionInfo::clientVersion = 1;
         VersionManager::useMobileData = false;
         VersionManager::pauseDownload = false;
-        UpdateServices::dispatch = [](const std::string& id, std::any param) {
-            if (auto* bus = AppFacade::eventManager()) bus->DispatchEvent(id, std::move(param));
-        };
 
         auto* init = Engine::SceneObject::Create("init");
         Engine::SceneObject::Create("ScreenCanvas2D")->SetParent(init);
         Engine::SceneObject::Create("GameManager");
         auto& facade = AppFacade::Instance();
         facade.AddManager<VersionManager>("VersionManager");
+        facade.AddManager<LuaManager>("LuaManager");
         facade.AddManager<ResourceManager>("ResourceManager");
+        facade.AddManager<ThreadManager>("ThreadManager");
         facade.AddManager<GameManager>("GameManager");
         facade.AddManager<EventManager>("EventManager");
+        facade.AddManager<TcpManager>("TCP");
         gm = AppFacade::gameManager();
         vm = AppFacade::versionManager();
 
@@ -166,9 +174,6 @@ protected:
     void TearDown() override {
         // The bundle caches are process-wide; leave none open for the next test or for exit.
         if (auto* rm = AppFacade::resourceManager()) rm->Clear();
-        UpdateServices::dispatch = nullptr;
-        ProcUpdateClient::closeScriptHost = nullptr;
-        ProcUpdateClient::closeAllChannels = nullptr;
     }
 
     void Boot() { gm->ChangeState(std::make_shared<ProcUpdateClient>(), false); }
@@ -180,6 +185,8 @@ protected:
         if (states.empty() || states.back() != now) states.push_back(now);
     }
     // Frames until pred holds; the server answers on its own thread, so the wait is bounded in real time.
+    // While a transfer runs the frames take no clock time: the local server is never idle by the game's
+    // clock, however slowly a loaded machine lets it answer.
     bool FramesUntil(const std::function<bool()>& pred, double dt = 1.0 / 60.0) {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!pred()) {
@@ -189,7 +196,7 @@ protected:
                     ADD_FAILURE() << "log: " << entries[i].text;
                 return false;
             }
-            Frame(dt);
+            Frame(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
         }
         return true;
     }

@@ -1,5 +1,7 @@
 // The boot states over a real local update server: check, patch, hand-over to ProcInit, the boxes
 // that restart a step, and the soft restart.
+#include "app/LuaManager.h"
+#include "network/TcpManager.h"
 #include <gtest/gtest.h>
 
 #include "BootFixture.h"
@@ -22,13 +24,15 @@ TEST_F(BootStates, NormalBootChecksPatchesAndHandsOverToProcInit) {
     server.ServeArchive("1to2.zip", zip);
 
     int beganAt = -1, requestAt = -1, finishAt = -1, initAt = -1;
-    int luaCloses = 0, tcpCloses = 0;
-    ProcUpdateClient::closeScriptHost = [&](Engine::Object&) { ++luaCloses; };
-    ProcUpdateClient::closeAllChannels = [&](Engine::Object&) { ++tcpCloses; };
-    AppFacade::Instance().AddManager<Manager>("LuaManager");
-    AppFacade::Instance().AddManager<Manager>("TCP");
+    // A channel left from an earlier run is closed by the check.
+    auto* tcp = AppFacade::tcpManager();
+    tcp->CreateChannel("127.0.0.1", 1, "old");
+    bool channelClosedBeforeRequest = false;
     const int sink = Engine::Log::AddSink([&](const Engine::LogEntry& e) {
-        if (e.text.rfind("Get Version Request: ", 0) == 0) requestAt = static_cast<int>(rt.clock().frameCount);
+        if (e.text.rfind("Get Version Request: ", 0) == 0) {
+            requestAt = static_cast<int>(rt.clock().frameCount);
+            channelClosedBeforeRequest = tcp->channels().empty();
+        }
     });
     EventCallback finishSpy([&](const std::any& p) {
         if (std::any_cast<VersionManager::MessageStruct>(&p)->e == Msg::Finish) {
@@ -49,8 +53,9 @@ TEST_F(BootStates, NormalBootChecksPatchesAndHandsOverToProcInit) {
     EXPECT_EQ(states, (std::vector<std::string>{"ProcUpdateClient", "ProcUpdate", "ProcInit"}));
     EXPECT_GE(requestAt, beganAt + 2) << "the request goes out no earlier than the second frame after onBegin";
     EXPECT_GE(finishAt, 0);
-    EXPECT_EQ(luaCloses, 1);
-    EXPECT_EQ(tcpCloses, 1);
+    EXPECT_TRUE(channelClosedBeforeRequest);
+    ASSERT_NE(AppFacade::Instance().GetManager<LuaManager>("LuaManager")->LuaState(), nullptr)
+        << "ProcInit started the script host again";
     EXPECT_EQ(ReadFile(dir / "persist/data/data/res/version.txt"), "2");
     EXPECT_EQ(ReadFile(dir / "persist/data/Lua/Game.lua"), "return 2");
 
