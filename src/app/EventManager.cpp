@@ -1,5 +1,7 @@
 #include "app/EventManager.h"
 
+#include "engine/Log.h"
+
 #include "app/ScriptValue.h"
 #include "lua/Lua.h"
 
@@ -154,8 +156,12 @@ void EventManager::AttachScripts(Lua::State& state) {
         lua_remove(L, base + 1);
         PushEventId(L, id);
         ScriptValue::ToScript(L, param).Push(L);
+        struct Restore {
+            lua_State* L;
+            int top;
+            ~Restore() { lua_settop(L, top); }
+        } restore{L, base};
         Lua::detail::ProtectedCall(L, base, 2, 0);  // its error reaches the dispatching caller
-        lua_settop(L, base);
     });
 }
 

@@ -51,20 +51,6 @@ void OpenNative(lua_State* L, lua_CFunction opener, const char* loadedName) {
     lua_settop(L, base);
 }
 
-// Bus event parameters as script values; a type the scripts cannot take arrives as nil.
-Lua::Value ParamValue(const std::any& a) {
-    if (!a.has_value()) return {};
-    if (auto* v = std::any_cast<Lua::Value>(&a)) return *v;
-    if (auto* v = std::any_cast<std::string>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<const char*>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<bool>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<int32_t>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<int64_t>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<float>(&a)) return Lua::Value(*v);
-    if (auto* v = std::any_cast<double>(&a)) return Lua::Value(*v);
-    return {};
-}
-
 int PreloadSocketCore(lua_State* L) { return luaopen_socket_core(L); }
 int PreloadMimeCore(lua_State* L) { return luaopen_mime_core(L); }
 }  // namespace
@@ -115,18 +101,7 @@ void LuaManager::InitStart() {
 
     lua->Start();
     // Every bus event also goes to EVTM.dispatch while this state exists.
-    EventManager::SetScriptDispatch([this](const EventManager::EventId& id, const std::any& param) {
-        if (!lua) return;
-        Lua::Table evtm = lua->GetTable("EVTM");
-        if (!evtm) return;
-        const Lua::Value key = std::holds_alternative<int32_t>(id) ? Lua::Value(std::get<int32_t>(id))
-                                                                    : Lua::Value(std::get<std::string>(id));
-        try {
-            evtm.CallField("dispatch", key, ParamValue(param));
-        } catch (const std::exception& e) {
-            Engine::Log::Error(std::string("EVTM.dispatch error: ") + e.what());
-        }
-    });
+    EventManager::AttachScripts(*lua);
     auto* driver = gameObject()->AddComponent<LuaFrameDriver>();
     driver->Setup(lua.get());
     loop = Engine::Ref<LuaFrameDriver>(driver);
@@ -167,7 +142,7 @@ void LuaManager::Close() {
     }
     loop.reset();
     if (lua) {
-        EventManager::SetScriptDispatch(nullptr);
+        EventManager::DetachScripts();
         lua->Dispose();
         lua.reset();
     }
