@@ -172,15 +172,20 @@ Engine::Routine<> LuaManager::WaitRoutine(Kind kind, double amount, Lua::HostObj
         case FixedSteps:
             for (int i = 0, n = std::max(1, int(amount)); i < n; ++i) co_await Engine::FixedStep();
             break;
-        case Handle:
+        case Handle: {
             // The predicate refers to the frame's own copy: no owning temporaries inside the
             // co_await expression.
-            co_await Engine::Until([&handle] {
+            auto done = [&handle] {
                 if (handle.Dead() || !handle.cls->toWaitable) return true;
                 Engine::Waitable* w = handle.cls->toWaitable(handle.ptr);
                 return !w || w->IsDone();
-            });
+            };
+            // The script has not yielded yet while this first runs: a handle that is already done
+            // resumes it at the end of this frame, never from inside its own wait call.
+            if (done()) co_await Engine::EndOfFrame();
+            else co_await Engine::Until(done);
             break;
+        }
     }
     if (lua) lua->Resume(coroutine);
 }

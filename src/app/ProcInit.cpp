@@ -1,16 +1,19 @@
 #include "app/ProcInit.h"
 
 #include "app/AppFacade.h"
+#include "app/EventManager.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/UtilCallMethod.h"
+#include "resources/ResourceManager.h"
 
 namespace HostFramework {
 
 void ProcInit::onBegin() {
-    // Resource facade with the manifest bundle "data" joins here once it exists. Then the script
-    // host, the module "Game" and Game.OnInitOK; an error in the first two stops here and leaves
-    // the game uninitialised.
+    // An error in any step but the game's own OnInitOK stops here and leaves the game uninitialised.
+    auto* resources = AppFacade::resourceManager();
+    if (!resources) throw Engine::NullReference("Object reference not set to an instance of an object");
+    resources->Initialize("data");
     auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager");
     if (!lua) throw Engine::NullReference("Object reference not set to an instance of an object");
     lua->InitStart();
@@ -20,7 +23,7 @@ void ProcInit::onBegin() {
 }
 
 void ProcInit::onEnd() {
-    // Announces "ui_lua_start" on the event bus.
+    if (auto* bus = AppFacade::eventManager()) bus->DispatchEvent(std::string("ui_lua_start"));
 }
 
 }  // namespace HostFramework

@@ -9,6 +9,7 @@
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
+#include "resources/ResourceManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -30,9 +31,11 @@ protected:
         managers = Engine::SceneObject::Create("GameManager");
         auto& facade = HostFramework::AppFacade::Instance();
         facade.AddManager<HostFramework::LuaManager>("LuaManager");
+        facade.AddManager<HostFramework::ResourceManager>("ResourceManager");
         lua = facade.GetManager<HostFramework::LuaManager>("LuaManager");
     }
     void TearDown() override {
+        if (auto* rm = HostFramework::AppFacade::resourceManager()) rm->Clear();
         HostFramework::AppFacade::Instance().RemoveAllManger();
         HostFramework::GameManager::initialize = false;
         Lua::SearchPaths::Clear();

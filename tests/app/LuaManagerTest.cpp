@@ -35,7 +35,7 @@ TEST_F(LuaManagerTest, StartOpensNativeModulesPatternsAndPrelude) {
     EXPECT_TRUE(Eval("return type(HostFramework.FirebaseManager.GetInstance) == 'function' and "
                      "HostFramework.LoadManager.FileExists('Lua/Binding/Beat.lua') and "
                      "HostFramework.AppFacade.Instance ~= nil and HostFramework.AppFacade():HasCommand('none') == false and "
-                     "HostFramework.LuaHelper.GetResManager() == nil")
+                     "HostFramework.LuaHelper.GetResManager() ~= nil")
                     .AsBool());
     ASSERT_NE(lua->loop, nullptr);
     // A second start builds a new state; the patterns stay listed once.
