@@ -4,8 +4,8 @@
 //   {"root": "Assets/Game/Res",                      (optional; bundle paths are relative to it)
 //    "bundles": [{"path": "Common"},
 //                {"path": "UI/Cover", "dependencies": ["Common"]}]}
-// A bundle holds every asset file below SRC_DIR/root/path (sub-folders that are bundles of their own
-// excepted), in path order, each entry named by its path relative to SRC_DIR. It is written to
+// A bundle holds every asset file below SRC_DIR/root/path (sub-folders and files that are bundles of
+// their own excepted), in path order, or the one file that path names, each entry named by its path relative to SRC_DIR. It is written to
 // OUT_DIR as the lower-case bundle path plus the bundle extension; the manifest maps each bundle
 // name to the names of its direct dependencies, in the order given.
 #include <zip.h>
@@ -144,9 +144,13 @@ int Pack(const std::vector<std::string>& args) {
         }
 
         const fs::path folder = base / b.path;
-        if (!fs::is_directory(folder)) throw std::runtime_error("bundle folder " + folder.string() + " does not exist");
         std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+        if (fs::is_regular_file(folder)) {
+            // A bundle of one asset file, named by the file's own path ("UI/Cover.prefab").
+            files.push_back(folder);
+        } else if (!fs::is_directory(folder)) {
+            throw std::runtime_error("bundle folder " + folder.string() + " does not exist");
+        } else for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
             if (it->is_directory()) {
                 // A sub-folder that is a bundle of its own is not part of this one.
                 auto rel = Generic(fs::relative(it->path(), base));
@@ -154,6 +158,8 @@ int Pack(const std::vector<std::string>& args) {
                 continue;
             }
             if (!it->is_regular_file()) continue;
+            // So is a file that is a bundle of its own.
+            if (nameOfPath.count(Lower(Generic(fs::relative(it->path(), base))))) continue;
             if (Engine::KindOfEntry(Generic(it->path().filename())) == Engine::AssetKind::None) continue;
             files.push_back(it->path());
         }

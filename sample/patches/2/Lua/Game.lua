@@ -1,0 +1,66 @@
+-- The entry module of the sample game. The host runs it when the scripts start and calls these hooks.
+-- On start it opens a channel to the game server named in the URL configuration, sends a login frame,
+-- logs the answer and moves on to its first own state, the lobby.
+Game = Game or {}
+
+local json = require("cjson")
+local Util = HostFramework.Util
+
+local MSG_LOGIN = 1001
+local USER_ID = 42
+Game.build = "patched"
+
+local Lobby = { __cname = "LobbyState" }
+
+function Lobby:onBegin()
+    Util.Log("Game: in the lobby (" .. Game.build .. " scripts)")
+    if Game.quitWhenLoggedIn then Engine.Application.Quit() end
+end
+
+-- The game server's address comes with the URL configuration, as do the sample's own switches.
+local function readConfig()
+    local text = HostFramework.LoadManager.LoadText("res/internal/configurl.txt")
+    local config = json.decode(text)
+    local server = config.gameServer or {}
+    Game.quitWhenLoggedIn = config.quitWhenLoggedIn == true
+    return server.host or "127.0.0.1", server.port or 8751
+end
+
+function Game.OnInitOK()
+    Game.started = true
+    local host, port = readConfig()
+    Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
+    local tcp = HostFramework.AppFacade.tcpManager
+    local channel = tcp:CreateChannel(host, port, "game")
+    channel.OnConnectFinish = function(ok)
+        Util.Log("Game: connected " .. tostring(ok))
+        if ok then
+            channel:Send(USER_ID, MSG_LOGIN, 0, 1, "sample-session", 0, 1, 1, 1, 1, "login:player42")
+        end
+    end
+    channel.OnRevData = function(userId, msgId, roomId, requestId, sequence, flag, apk, res, data, session, payload)
+        Util.Log("Game: answer to message " .. msgId .. " for user " .. userId .. ": " .. payload)
+        HostFramework.AppFacade.gameManager:ChangeLuaState(Lobby, false)
+    end
+    channel.OnDisconnect = function()
+        Util.Log("Game: disconnected")
+    end
+    channel:Connect()
+    Game.channel = channel
+end
+
+function Game.OnEnterBackground()
+    Game.background = true
+end
+
+function Game.OnEnterForeground()
+    Game.background = false
+end
+
+function Game.OnDestroy()
+    Game.started = false
+    if Game.channel then Game.channel:Close() end
+    Game.channel = nil
+end
+
+return Game
