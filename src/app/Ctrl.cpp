@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 
@@ -21,7 +22,10 @@ Engine::Routine<> Ctrl::doChangeProc(std::shared_ptr<Proc> nextProc) {
     _curProc = nextProc;
     co_await Engine::NextFrame();
     // Whatever state is current now; a second switch in between made its own state current.
-    if (_curProc) _curProc->onBegin();
+    if (_curProc) {
+        Engine::Log::Info("process state begins: " + _curProc->type().value_or("(unnamed)"));
+        _curProc->onBegin();
+    }
     co_await Engine::NextFrame();
 }
 

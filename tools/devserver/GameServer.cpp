@@ -1,11 +1,14 @@
 // The game server of the devserver: accepts connections on 127.0.0.1 and answers every frame with a
 // frame of the same header fields (ids, flag, versions, session id) and either the frame's own
 // payload or the text given with "--tcp-reply TEXT". A frame with an impossible length closes its
-// connection. The frame parsing here is the peer's own, independent of the client's codec.
+// connection. The frame parsing here is the peer's own, independent of the client's codec. Every frame
+// received is appended to ROOT/frames.log as one line of hexadecimal bytes, length field included, so
+// a test or a demo can read what was on the wire.
 #include <asio.hpp>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,8 +26,8 @@ uint32_t BigEndian32(const uint8_t* p) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(asio::ip::tcp::socket socket, std::shared_ptr<const std::string> reply)
-        : socket_(std::move(socket)), reply_(std::move(reply)) {}
+    Session(asio::ip::tcp::socket socket, std::shared_ptr<const std::string> reply, std::string frameLog)
+        : socket_(std::move(socket)), reply_(std::move(reply)), frameLog_(std::move(frameLog)) {}
 
     void Start() { ReadLength(); }
 
@@ -46,9 +49,25 @@ private:
             if (ec) return self->Stop();
             size_t sessionLength = self->body_[kBodyHeader - 1];
             if (kBodyHeader + sessionLength > self->body_.size()) return self->Stop();
+            self->LogFrame();
             self->Answer(kBodyHeader + sessionLength);
             self->ReadLength();
         });
+    }
+
+    // All sessions run on the server's one thread, so appends do not interleave.
+    void LogFrame() {
+        static const char* digits = "0123456789abcdef";
+        std::string line;
+        line.reserve(2 * (4 + body_.size()) + 1);
+        auto put = [&](uint8_t b) {
+            line += digits[b >> 4];
+            line += digits[b & 15];
+        };
+        for (uint8_t b : lengthField_) put(b);
+        for (uint8_t b : body_) put(b);
+        line += '\n';
+        std::ofstream(frameLog_, std::ios::app | std::ios::binary) << line;
     }
 
     void Answer(size_t headerLength) {
@@ -87,6 +106,7 @@ private:
 
     asio::ip::tcp::socket socket_;
     std::shared_ptr<const std::string> reply_;
+    std::string frameLog_;
     uint8_t lengthField_[4] = {};
     std::vector<uint8_t> body_;
     std::deque<std::vector<uint8_t>> outgoing_;
@@ -96,13 +116,14 @@ struct GameServer {
     asio::io_context io;
     asio::ip::tcp::acceptor acceptor{io};
     std::shared_ptr<const std::string> reply;
+    std::string frameLog;
     std::thread thread;
 
     void Accept() {
         acceptor.async_accept([this](std::error_code ec, asio::ip::tcp::socket socket) {
             if (ec) return;  // closed by the stopper
             socket.set_option(asio::ip::tcp::no_delay(true), ec);
-            std::make_shared<Session>(std::move(socket), reply)->Start();
+            std::make_shared<Session>(std::move(socket), reply, frameLog)->Start();
             Accept();
         });
     }
@@ -112,6 +133,7 @@ DevServer::ServiceRegistrar reg([](DevServer::Config& c) -> std::function<void()
     auto server = std::make_shared<GameServer>();
     if (std::string text = c.Option("--tcp-reply"); !text.empty())
         server->reply = std::make_shared<const std::string>(std::move(text));
+    server->frameLog = c.root + "/frames.log";
     asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), c.tcpPort);
     std::error_code ec;
     server->acceptor.open(endpoint.protocol(), ec);

@@ -1,0 +1,159 @@
+// The whole start of the sample game as a player's phone would run it: gameshell against the
+// development server on loopback, through version check, patch download, unpacking, the scripts and
+// the game's TCP login; then a second start that is already up to date.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+#include "support/Process.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using TestSupport::BinPath;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
+
+namespace {
+
+const fs::path kSample = fs::path(SHELL_BINARY_DIR) / "sample";
+const fs::path kSampleSource = fs::path(SHELL_SOURCE_DIR) / "sample";
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+int32_t BigEndian(const std::vector<uint8_t>& b, size_t at) {
+    return static_cast<int32_t>((uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3]);
+}
+
+// Positions of the lines, in the order given, must rise through the log.
+::testing::AssertionResult InOrder(const std::string& log, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (auto& l : lines) {
+        size_t found = log.find(l, at);
+        if (found == std::string::npos) return ::testing::AssertionFailure() << "missing or out of order: " << l;
+        at = found + l.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class BootEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "server");
+        fs::copy_file(kSample / "server/1to2.zip", dir / "server/1to2.zip");
+        server = std::make_unique<TestSupport::ChildProcess>(
+            BinPath("devserver"),
+            std::vector<std::string>{"--root", (dir / "server").string(), "--http-port", "0", "--tcp-port", "0",
+                                     "--tcp-reply", "welcome player42"},
+            (dir / "devserver.out").string());
+        ASSERT_TRUE(server->WaitForOutput("tcp ")) << server->Output();
+        std::string out = server->Output();
+        httpPort = std::stoi(out.substr(out.find("http ") + 5));
+        tcpPort = std::stoi(out.substr(out.find("tcp ") + 4));
+
+        auto entry = nlohmann::json::parse(ReadFile(kSample / "server/1to2.json"));
+        nlohmann::json reply = {{"apk_version", "1"},
+                                {"host", "http://127.0.0.1:" + std::to_string(httpPort) + "/"},
+                                {"current", {{"resversion", "2"}}},
+                                {"resources", {entry}}};
+        WriteFile(dir / "server/version.json", reply.dump());
+
+        fs::copy(kSample / "package", dir / "package", fs::copy_options::recursive);
+        nlohmann::json config = {{"downLoadServerUrl", "http://127.0.0.1:" + std::to_string(httpPort) + "/"},
+                                 {"gameServer", {{"host", "127.0.0.1"}, {"port", tcpPort}}},
+                                 {"quitWhenLoggedIn", true}};
+        WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+        WriteFile(dir / "sim.json", nlohmann::json{{"analytics", {{"file", (dir / "analytics.jsonl").string()}}}}.dump());
+    }
+    void TearDown() override {
+        if (server) server->Signal(SIGTERM);
+    }
+
+    TestSupport::ProcessResult Start() {
+        return TestSupport::RunProgram(BinPath("gameshell"),
+                                       {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                        "--sim", (dir / "sim.json").string(), "--seconds", "60", "--fast",
+                                        "--log-level", "info"});
+    }
+
+    std::vector<std::string> FunnelStages() const {
+        std::vector<std::string> stages;
+        std::ifstream in(dir / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto e = nlohmann::json::parse(line, nullptr, false);
+            if (e.is_discarded() || e.value("name", "") != "hotfix" || e.value("service", "") != "firebase") continue;
+            auto params = e["parameters"];
+            if (params.is_object() && params.contains("name")) stages.push_back(params["name"].get<std::string>());
+        }
+        return stages;
+    }
+
+    TestSupport::TempDir dir;
+    std::unique_ptr<TestSupport::ChildProcess> server;
+    int httpPort = 0, tcpPort = 0;
+};
+
+}  // namespace
+
+TEST_F(BootEndToEnd, FirstStartPatchesThenTheGameLogsInAndTheNextStartFetchesNothing) {
+    auto first = Start();
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(InOrder(first.output, {"AppFacade.StartUp start", "process state begins: ProcUpdateClient",
+                                       "Get Version Request: ", "resversion=1", "process state begins: ProcUpdate",
+                                       "Download Update Package request: ", "process state begins: ProcInit",
+                                       "LuaState start", "Game: started with patched scripts", "Game: connected true",
+                                       "Game: answer to message 1001 for user 42: welcome player42",
+                                       "process state begins: LobbyState", "Game: in the lobby (patched scripts)"}))
+        << first.output;
+
+    // The unpacked files are the patch's own, and the patch number is recorded.
+    EXPECT_EQ(ReadFile(dir / "data/data/data/res/version.txt"), "2");
+    EXPECT_EQ(ReadFile(dir / "data/data/Lua/Game.lua"), ReadFile(kSampleSource / "patches/2/Lua/Game.lua"));
+    EXPECT_EQ(ReadFile(dir / "data/data/data/res/internal/language/language.txt"),
+              ReadFile(kSampleSource / "patches/2/data/res/internal/language/language.txt"));
+
+    // The login frame as it crossed the wire.
+    std::string frames = ReadFile(dir / "server/frames.log");
+    ASSERT_EQ(std::count(frames.begin(), frames.end(), '\n'), 1) << frames;
+    auto f = FromHex(frames.substr(0, frames.find('\n')));
+    const std::string session = "sample-session", payload = "login:player42";
+    ASSERT_EQ(f.size(), 38 + session.size() + payload.size());
+    EXPECT_EQ(BigEndian(f, 0), static_cast<int32_t>(34 + session.size() + payload.size()));
+    EXPECT_EQ(BigEndian(f, 4), 42);    // user
+    EXPECT_EQ(BigEndian(f, 8), 1001);  // message
+    EXPECT_EQ(BigEndian(f, 12), 0);    // room
+    EXPECT_EQ(BigEndian(f, 16), 1);    // request
+    EXPECT_EQ(BigEndian(f, 20), 1);    // sequence
+    EXPECT_EQ(f[24], 0);               // flag
+    EXPECT_EQ(BigEndian(f, 25), 1);
+    EXPECT_EQ(BigEndian(f, 29), 1);
+    EXPECT_EQ(BigEndian(f, 33), 1);
+    EXPECT_EQ(f[37], session.size());
+    EXPECT_EQ(std::string(f.begin() + 38, f.begin() + 38 + session.size()), session);
+    EXPECT_EQ(std::string(f.begin() + 38 + session.size(), f.end()), payload);
+
+    // The funnel of the first start, in order.
+    auto stages = FunnelStages();
+    std::string joined;
+    for (auto& s : stages) joined += s + " ";
+    EXPECT_TRUE(InOrder(joined, {"hotfix_main_start_start", "hotfix_appfacade_startup_start", "hotfix_appfacade_startup_end",
+                                 "hotfix_main_start_end", "hotfix_resourcemanager_init_start", "hotfix_cover_init_end",
+                                 "hotfix_local_version_retrieve", "hotfix_version_retrieve", "hotfix_version_retrieve_end",
+                                 "hotfix_download_start", "hotfix_download_end", "hotfix_unzip_start", "hotfix_unzip_end"}))
+        << joined;
+
+    auto second = Start();
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(InOrder(second.output, {"resversion=2", "process state begins: ProcInit", "Game: in the lobby (patched scripts)"}))
+        << second.output;
+    EXPECT_EQ(second.output.find("Download Update Package request: "), std::string::npos) << "nothing to fetch";
+    EXPECT_EQ(ReadFile(dir / "data/data/data/res/version.txt"), "2");
+}
