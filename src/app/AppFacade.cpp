@@ -7,11 +7,15 @@
 #include "app/EventManager.h"
 #include "app/ThreadManager.h"
 #include "app/GameManager.h"
+#include "app/LuaManager.h"
+#include "app/LuaHelper.h"
 #include "engine/Log.h"
+#include "lua/Lua.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
 #include "network/TcpManager.h"
+#include "resources/ResourceManager.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
@@ -33,9 +37,9 @@ void AppFacade::StartUp() {
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
     AddManager<VersionManager>("VersionManager");
-    AddManager<Manager>("LuaManager");
+    AddManager<LuaManager>("LuaManager");
     AddManager<Manager>("SoundManager");
-    AddManager<Manager>("ResourceManager");
+    AddManager<ResourceManager>("ResourceManager");
     AddManager<ThreadManager>("ThreadManager");
     AddManager<GameManager>("GameManager");
     AddManager<CommandManager>("CommandManager");
@@ -50,5 +54,21 @@ void AppFacade::StartUp() {
     Engine::Log::Info("AppFacade.StartUp end");
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupEnd);
 }
+
+// The typed getters hand the scripts each manager as its own exposed class.
+static Lua::Registration reg([] {
+    auto get = [](const char* name) { return [name] { return AppFacade::Instance().GetManagerObject(name); }; };
+    Lua::Class<AppFacade>("HostFramework.AppFacade")
+        .Base<Facade>()
+        .Constructor<>()
+        .StaticProperty("Instance", [] { return &AppFacade::Instance(); })
+        .Method("StartUp", &AppFacade::StartUp)
+        .StaticProperty("gameManager", get("GameManager"))
+        .StaticProperty("resourceManager", get("ResourceManager"))
+        .StaticProperty("eventManager", get("EventManager"))
+        .StaticProperty("tcpManager", get("TCP"))
+        .StaticProperty("versionManager", get("VersionManager"))
+        .StaticProperty("appleSignInManager", get("AppleSignInManager"));
+});
 
 }  // namespace HostFramework

@@ -1,8 +1,10 @@
 #include "app/DatabaseManager.h"
 
+#include "app/ScriptValue.h"
 #include "app/ThreadManager.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -53,5 +55,32 @@ void DatabaseManager::Update() {
     if (auto* threads = ThreadManager<HostFramework::ThreadManager>()) currentJob->StartJob(*threads);
     else throw Engine::NullReference("ThreadManager is not registered");
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+static Lua::Registration reg([] {
+    using Db = std::shared_ptr<SqliteDatabase>;
+    Lua::Class<DatabaseJob>("HostFramework.DatabaseJob")
+        .Method("MoveNext", &DatabaseJob::MoveNext)
+        // The rows become a script table here, on the main thread, never on the job's thread.
+        .Property("Current", [](DatabaseJob& j, lua_State* L) { return ScriptValue::ToScript(L, j.Current()); })
+        .Method("Reset", &DatabaseJob::Reset);
+    Lua::Class<DatabaseQueryJob>("HostFramework.DatabaseQueryJob").Base<DatabaseJob>();
+    Lua::Class<DatabaseNonQueryJob>("HostFramework.DatabaseNonQueryJob").Base<DatabaseJob>();
+    Lua::Class<DatabaseManager>("HostFramework.DatabaseManager")
+        .Base<Manager>()
+        .Method("StartExecuteQuery", [](DatabaseManager& m, Db db, std::string q) { return m.StartExecuteQuery(db, q); })
+        .Method("StartExecuteQuery",
+                [](DatabaseManager& m, Db db, std::string q, Lua::Table params) {
+                    return m.StartExecuteQuery(db, q, ScriptValue::SqlParams(params));
+                })
+        .Method("StartExecuteNonQuery",
+                [](DatabaseManager& m, Db db, std::string q) { return m.StartExecuteNonQuery(db, q); })
+        .Method("StartExecuteNonQuery", [](DatabaseManager& m, Db db, std::string q, Lua::Table params) {
+            return m.StartExecuteNonQuery(db, q, ScriptValue::SqlParams(params));
+        });
+});
 
 }  // namespace HostFramework

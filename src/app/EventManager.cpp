@@ -1,5 +1,10 @@
 #include "app/EventManager.h"
 
+#include "engine/Log.h"
+
+#include "app/ScriptValue.h"
+#include "lua/Lua.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -87,5 +92,101 @@ void EventManager::Update() {
         else Deliver(_strEventMap, ev->strId, ev->param);
     }
 }
+
+}  // namespace HostFramework
+
+// ---- scripts ----
+
+namespace HostFramework {
+
+namespace {
+
+void PushEventId(lua_State* L, const EventManager::EventId& id) {
+    if (auto* i = std::get_if<int32_t>(&id))
+        lua_pushnumber(L, lua_Number(*i));
+    else {
+        const auto& s = std::get<std::string>(id);
+        lua_pushlstring(L, s.data(), s.size());
+    }
+}
+
+// A script function as a listener; it is identified by the function, so the same function
+// registered twice is one listener twice and unregisters one copy at a time.
+EventCallback ScriptListener(const Lua::Function& fn) {
+    lua_State* L = fn.Push();
+    if (!L) throw Engine::ArgumentError("the event listener is not a function");
+    const void* identity = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return EventCallback(
+        [fn](const std::any& param) {
+            lua_State* s = fn.L();
+            if (!s) return;  // its state was closed: skipped without a message
+            fn.Call(ScriptValue::ToScript(s, param));
+        },
+        identity);
+}
+
+EventCallback ScriptListenerKey(const Lua::Function& fn) {
+    lua_State* L = fn.Push();
+    if (!L) return EventCallback();
+    const void* identity = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return EventCallback(EventCallback::Fn{}, identity);
+}
+
+}  // namespace
+
+void EventManager::AttachScripts(Lua::State& state) {
+    std::shared_ptr<Lua::Core> core = state.core();
+    SetScriptDispatch([core](const EventId& id, const std::any& param) {
+        if (!core->open.load(std::memory_order_acquire)) return;
+        lua_State* L = core->L;
+        const int base = lua_gettop(L);
+        lua_checkstack(L, 6);
+        lua_getglobal(L, "EVTM");
+        if (!lua_istable(L, -1)) {
+            lua_settop(L, base);
+            return;
+        }
+        Lua::detail::ProtectedGetField(L, base + 1, "dispatch");
+        if (!lua_isfunction(L, -1)) {
+            lua_settop(L, base);  // no dispatcher: skipped silently
+            return;
+        }
+        lua_remove(L, base + 1);
+        PushEventId(L, id);
+        ScriptValue::ToScript(L, param).Push(L);
+        struct Restore {
+            lua_State* L;
+            int top;
+            ~Restore() { lua_settop(L, top); }
+        } restore{L, base};
+        Lua::detail::ProtectedCall(L, base, 2, 0);  // its error reaches the dispatching caller
+    });
+}
+
+void EventManager::DetachScripts() { SetScriptDispatch(nullptr); }
+
+static Lua::Registration reg([] {
+    using Self = EventManager;
+    Lua::Class<EventManager>("HostFramework.EventManager")
+        .Base<Manager>()
+        .Method("RegisterEvent", [](Self& m, int32_t id, Lua::Function fn) { m.RegisterEvent(id, ScriptListener(fn)); })
+        .Method("RegisterEvent",
+                [](Self& m, const std::string& id, Lua::Function fn) { m.RegisterEvent(id, ScriptListener(fn)); })
+        .Method("UnregisterEvent",
+                [](Self& m, int32_t id, Lua::Function fn) { m.UnregisterEvent(id, ScriptListenerKey(fn)); })
+        .Method("UnregisterEvent",
+                [](Self& m, const std::string& id, Lua::Function fn) { m.UnregisterEvent(id, ScriptListenerKey(fn)); })
+        .Method("DispatchEvent", [](Self& m, int32_t id) { m.DispatchEvent(id); })
+        .Method("DispatchEvent", [](Self& m, const std::string& id) { m.DispatchEvent(id); })
+        .Method("DispatchEvent",
+                [](Self& m, int32_t id, Lua::Value param) { m.DispatchEvent(id, ScriptValue::FromScript(param)); })
+        .Method("DispatchEvent", [](Self& m, const std::string& id, Lua::Value param) {
+            m.DispatchEvent(id, ScriptValue::FromScript(param));
+        })
+        .Method("Clear", &EventManager::Clear)
+        .Property("IsMainThread", [](Self& m) { return m.IsMainThread(); });
+});
 
 }  // namespace HostFramework

@@ -14,6 +14,10 @@
 #include "app/Base.h"
 #include "app/ConcurrentQueue.h"
 
+namespace Lua {
+class State;
+}
+
 namespace HostFramework {
 
 // A one-argument listener. Two callbacks are the same listener when their identities match: a host
@@ -50,6 +54,10 @@ public:
     // exists (EVTM.dispatch) and removed when it closes.
     using ScriptDispatch = std::function<void(const EventId& id, const std::any& param)>;
     static void SetScriptDispatch(ScriptDispatch dispatch);
+    // The script host calls these when it has started a state and when it closes it: while
+    // attached, every dispatched event is also handed to the state's EVTM.dispatch(id, param).
+    static void AttachScripts(Lua::State& state);
+    static void DetachScripts();
 
     void RegisterEvent(int32_t id, EventCallback callback);
     void RegisterEvent(const std::string& id, EventCallback callback);

@@ -3,6 +3,8 @@
 #include "app/Controller.h"
 #include "engine/Component.h"
 #include "engine/Runtime.h"
+#include "app/ScriptValue.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -74,5 +76,64 @@ void Facade::SendMessageCommand(const std::string& name, std::any body) {
     Message message(name, std::move(body));
     m_controller->ExecuteCommand(message);
 }
+
+}  // namespace HostFramework
+
+// ---- scripts ----
+
+namespace HostFramework {
+
+namespace {
+
+std::vector<std::string> Names(const Lua::Table& names) {
+    std::vector<std::string> out;
+    lua_State* L = names.Push();
+    if (!L) return out;
+    const int t = lua_gettop(L);
+    const size_t n = lua_objlen(L, t);
+    for (size_t i = 1; i <= n; ++i) {
+        lua_rawgeti(L, t, int(i));
+        size_t len = 0;
+        const char* s = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &len) : nullptr;
+        if (!s) {
+            lua_settop(L, t - 1);
+            throw Engine::ArgumentError("message name " + std::to_string(i) + " is not a text");
+        }
+        out.emplace_back(s, len);
+        lua_pop(L, 1);
+    }
+    lua_settop(L, t - 1);
+    return out;
+}
+
+}  // namespace
+
+// Scripts name a command type by the full class name that LuaHelper.GetType gives. A class that is
+// not a command makes no command object, so the controller drops the message.
+CommandType Facade::ScriptCommandType(const std::string& typeName) {
+    if (typeName == ControllerCommandTypeName) return CommandTypeOf<ControllerCommand>();
+    return [] { return std::unique_ptr<ICommand>(); };
+}
+
+static Lua::Registration reg([] {
+    using F = Facade;
+    Lua::Class<Facade>("HostFramework.Facade")
+        .Method("AddManager", [](F& f, const std::string& name, Engine::Object* obj) { f.AddManager(name, obj); })
+        .Method("RemoveManager", &F::RemoveManager)
+        .Method("RemoveAllManger", &F::RemoveAllManger)
+        .Method("RegisterCommand",
+                [](F& f, const std::string& name, const std::string& type) { f.RegisterCommand(name, F::ScriptCommandType(type)); })
+        .Method("RemoveCommand", [](F& f, const std::string& name) { f.RemoveCommand(name); })
+        .Method("HasCommand", [](F& f, const std::string& name) { return f.HasCommand(name); })
+        .Method("RegisterMultiCommand",
+                [](F& f, const std::string& type, Lua::Table names) {
+                    f.RegisterMultiCommand(F::ScriptCommandType(type), Names(names));
+                })
+        .Method("RemoveMultiCommand", [](F& f, Lua::Table names) { f.RemoveMultiCommand(Names(names)); })
+        .Method("SendMessageCommand", [](F& f, const std::string& name) { f.SendMessageCommand(name); })
+        .Method("SendMessageCommand",
+                [](F& f, const std::string& name, Lua::Value body) { f.SendMessageCommand(name, ScriptValue::FromScript(body)); })
+        .Property("AppGameManager", [](F& f) { return f.AppGameManager(); });
+});
 
 }  // namespace HostFramework

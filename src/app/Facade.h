@@ -56,6 +56,10 @@ public:
     void RemoveMultiCommand(const std::vector<std::string>& names);
     void SendMessageCommand(const std::string& name, std::any body = {});
 
+    // The command type a script names by its full class name.
+    static constexpr const char* ControllerCommandTypeName = "HostFramework.ControllerCommand";
+    static CommandType ScriptCommandType(const std::string& typeName);
+
 protected:
     Facade() = default;
     IController* m_controller = nullptr;

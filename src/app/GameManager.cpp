@@ -1,7 +1,12 @@
 #include "app/GameManager.h"
 
 #include "app/AppFacade.h"
+#include "app/LuaManager.h"
+#include "app/LuaProc.h"
+#include "app/UtilCallMethod.h"
+#include "lua/Class.h"
 #include "app/Loom.h"
+#include "resources/ResourceManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -29,6 +34,21 @@ void GameManager::ChangeState(std::shared_ptr<Proc> nextState, bool force) {
     mCtrl->changeProc(std::move(nextState));
 }
 
+void GameManager::ChangeLuaState(Lua::Table table, bool force) {
+    if (!force) {
+        if (Proc* cur = CurrentState()) {
+            Lua::Value name = table ? table.Get<Lua::Value>("__cname") : Lua::Value();
+            std::optional<std::string> cname;
+            if (name.kind() == Lua::Value::Kind::Text) cname = name.AsText();
+            if (cur->type() == cname) {
+                table.Reset();
+                return;
+            }
+        }
+    }
+    mCtrl->changeProc(std::make_shared<LuaProc>(std::move(table)));
+}
+
 std::optional<std::string> GameManager::CurrentStateName() const {
     Proc* cur = CurrentState();
     if (!cur) throw Engine::NullReference("Object reference not set to an instance of an object");
@@ -43,20 +63,30 @@ void GameManager::FixedUpdate() {
     if (mCtrl) mCtrl->fixedUpdate();
 }
 
-void GameManager::OnApplicationPause(bool /*paused*/) {
+void GameManager::OnApplicationPause(bool paused) {
     if (!initialize) return;
-    // Game.OnEnterBackground / Game.OnEnterForeground go through the script host.
+    CallMethodLua("Game", paused ? "OnEnterBackground" : "OnEnterForeground");
 }
 
 void GameManager::OnDestroy() {
-    if (initialize) {
-        // Game.OnDestroy goes through the script host, which is then closed.
-    }
+    if (initialize) CallMethodLua("Game", "OnDestroy");
+    if (auto* lua = AppFacade::Instance().GetManager<HostFramework::LuaManager>("LuaManager")) lua->Close();
     initialize = false;
 }
 
 void GameManager::LoadStateScene(const std::string& path) {
-    Engine::Runtime::Current().scenes().LoadScene(path, Engine::LoadSceneMode::Single);
+    auto* resources = AppFacade::resourceManager();
+    if (!resources) throw Engine::NullReference("no manager ResourceManager to load the scene " + path);
+    resources->LoadScene(path, false);
 }
+
+static Lua::Registration reg([] {
+    Lua::Class<GameManager>("HostFramework.GameManager")
+        .Base<Manager>()
+        .Method("ChangeState", &GameManager::ChangeState)
+        .Method("ChangeLuaState", &GameManager::ChangeLuaState)
+        .Method("CurrentState", [](GameManager& g) { return g.ctrl() ? g.ctrl()->CurrProcShared() : nullptr; })
+        .Method("CurrentStateName", &GameManager::CurrentStateName);
+});
 
 }  // namespace HostFramework

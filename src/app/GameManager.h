@@ -7,6 +7,7 @@
 
 #include "app/Base.h"
 #include "app/Ctrl.h"
+#include "lua/Ref.h"
 
 namespace HostFramework {
 
@@ -14,6 +15,9 @@ class GameManager : public Manager {
     ENGINE_TYPE_NAME("HostFramework.GameManager")
 public:
     void ChangeState(std::shared_ptr<Proc> nextState, bool force);
+    // Wraps a script state table in a LuaProc; a table named like the current state is released
+    // unless forced.
+    void ChangeLuaState(Lua::Table table, bool force);
     Proc* CurrentState() const { return mCtrl ? mCtrl->CurrProc() : nullptr; }
     std::optional<std::string> CurrentStateName() const;
     void OnInitialize() { initialize = true; }

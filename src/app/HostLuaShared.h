@@ -2,11 +2,14 @@
 // Values the scripts set at run time and the host reads back, values kept only for the scripts,
 // and read-only queries that report the host's own modes (the scripts' AppConst modes differ).
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/AppConst.h"
 
 namespace HostFramework {
+
+class CommandUrl;
 
 class HostLuaShared {
 public:
@@ -31,6 +34,16 @@ public:
     static constexpr bool DownloadInAppMode() { return AppConst::DownloadInApp; }
     static constexpr bool IsArabicNoticeEnable() { return true; }
     static constexpr bool IsCsReportError() { return true; }
+
+    // Device facts of the platform bridge.
+    static bool IsLiuHai();
+    static std::string GetVersionName();
+    static std::string GetVersionCode();
+    static std::string GetAdid();
+    static bool IsAppleSigninAvalible();
+
+    static inline std::shared_ptr<CommandUrl> SecondCheckVersionUrl;
+    static std::shared_ptr<CommandUrl> GetSecondCheckVersionUrl() { return SecondCheckVersionUrl; }
 
 private:
     static inline int32_t showNoticeTime_ = -1;

@@ -4,6 +4,8 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
+#include "app/LuaManager.h"
+#include "app/UtilCallMethod.h"
 #include "network/TcpManager.h"
 #include "platform/FirebaseManager.h"
 #include "update/ProcUpdateClient.h"
@@ -16,7 +18,8 @@ void ProcRestartHost::onBegin() {
 
 Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     co_await Engine::NextFrame();
-    // Game.OnDestroy and closing the script host come first, with the script host.
+    CallMethodLua("Game", "OnDestroy");
+    if (auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager")) lua->Close();
     GameManager::initialize = false;
     if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
     if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();

@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
+#include "app/ScriptValue.h"
 #include "app/ThreadJob.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -117,5 +119,25 @@ int SqliteDatabase::ExecuteNonQuery(const std::string& query, const std::vector<
     changed = sqlite3_changes(db_);
     return changed;
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+// The kit the scripts open databases with; its direct runners work on the calling (main) thread.
+static Lua::Registration reg([] {
+    using Self = SqliteDatabase;
+    Lua::Class<SqliteDatabase>("HostFramework.SqliteDatabase")
+        .Constructor<std::string>()
+        .Method("ExecuteQuery", [](Self& d, lua_State* L, const std::string& q) { return ScriptValue::ToScript(L, d.ExecuteQuery(q)); })
+        .Method("ExecuteQuery",
+                [](Self& d, lua_State* L, const std::string& q, Lua::Table params) {
+                    return ScriptValue::ToScript(L, d.ExecuteQuery(q, ScriptValue::SqlParams(params)));
+                })
+        .Method("ExecuteNonQuery", [](Self& d, const std::string& q) { return d.ExecuteNonQuery(q); })
+        .Method("ExecuteNonQuery", [](Self& d, const std::string& q, Lua::Table params) {
+            return d.ExecuteNonQuery(q, ScriptValue::SqlParams(params));
+        });
+});
 
 }  // namespace HostFramework

@@ -1,5 +1,8 @@
 #include "app/ThreadJob.h"
 
+#include "app/ScriptValue.h"
+#include "lua/Lua.h"
+
 namespace HostFramework {
 
 namespace {
@@ -61,5 +64,29 @@ void ThreadJob::ThrowIfAborted() {
 ThreadJob::Scope::Scope(ThreadJob& job) : previous_(t_current) { t_current = &job; }
 
 ThreadJob::Scope::~Scope() { t_current = previous_; }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+// A job that the scripts make has no thread of its own: they finish it themselves.
+static Lua::Registration reg([] {
+    Lua::Class<ThreadJob>("HostFramework.ThreadJob")
+        .Factory([](int32_t jobID) { return Lua::Owned<ThreadJob>{std::make_shared<ThreadJob>(jobID, std::thread::id{})}; })
+        .Factory([](int32_t jobID, Lua::Value thread) {
+            if (!thread.IsNil()) throw Engine::ArgumentError("a script cannot hand a thread to a job");
+            return Lua::Owned<ThreadJob>{std::make_shared<ThreadJob>(jobID, std::thread::id{})};
+        })
+        .Property("finished", [](ThreadJob& j) { return j.finished(); })
+        .Property("canceled", [](ThreadJob& j) { return j.canceled(); })
+        .Property("JobID", [](ThreadJob& j) { return j.JobID(); })
+        .Property("error", [](ThreadJob& j) { return j.error(); })
+        .Method("SetResult", [](ThreadJob& j, Lua::Value result) { j.SetResult(ScriptValue::FromScript(result)); })
+        .Method("SetError", [](ThreadJob& j, std::string error) { j.SetError(std::move(error)); })
+        .Method("Cancel", &ThreadJob::Cancel)
+        .Method("MoveNext", &ThreadJob::MoveNext)
+        .Property("Current", [](ThreadJob& j, lua_State* L) { return ScriptValue::ToScript(L, j.Current()); })
+        .Method("Reset", &ThreadJob::Reset);
+});
 
 }  // namespace HostFramework

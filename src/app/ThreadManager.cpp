@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/Log.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -97,5 +98,12 @@ void ThreadManager::CancelAll() {
     for (auto& r : runners_) r.thread.join();
     runners_.clear();
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+// Reached through LuaHelper.GetThreadManager; none of its operations is the scripts'.
+static Lua::Registration reg([] { Lua::Class<ThreadManager>("HostFramework.ThreadManager").Base<Manager>(); });
 
 }  // namespace HostFramework

@@ -21,6 +21,7 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -295,5 +296,102 @@ void Util::ClearChild(Engine::SceneObject* go) {
 void Util::Log(std::string_view str) { Engine::Log::Info(str); }
 void Util::LogWarning(std::string_view str) { Engine::Log::Warning(str); }
 void Util::LogError(std::string_view str) { Engine::Log::Error(str); }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+namespace {
+bool HasMethod(const Lua::ClassInfo* cls, const std::string& name) {
+    if (cls->methods.count(name) || cls->statics.count(name)) return true;
+    for (auto& base : cls->bases)
+        if (HasMethod(base.first, name)) return true;
+    return false;
+}
+}  // namespace
+
+bool Util::IsMethodDefined(const std::string& className, const std::string& methodName) {
+    const Lua::ClassInfo* cls = Lua::FindClass(className);
+    return cls && cls->registered && HasMethod(cls, methodName);
+}
+
+static Lua::Registration reg([] {
+    using U = Util;
+    // Lua has one number type: a value without a fraction converts as a number, text parses.
+    auto asText = [](const Lua::Value& o, const char* what) -> const std::string& {
+        if (o.kind() != Lua::Value::Kind::Text)
+            throw Engine::InvalidCast(std::string("cannot convert the value to ") + what);
+        return o.AsText();
+    };
+    Lua::Class<Util>("HostFramework.Util")
+        .Constructor<>()
+        .Constant("DATA", std::string(U::DATA))
+        .StaticProperty("rootPath", &U::rootPath)
+        .StaticProperty("DataPath", &U::DataPath)
+        .StaticProperty("LUA_HOTFIX_PATH", &U::LUA_HOTFIX_PATH)
+        .StaticProperty("SECOND_HOTFIX_PATH", &U::SECOND_HOTFIX_PATH)
+        .Constant("DOWNLOAD_RELATIVE_PATH", std::string(U::DOWNLOAD_RELATIVE_PATH))
+        .Constant("SECOND_DOWNLOAD_RELATIVE_PATH", std::string(U::SECOND_DOWNLOAD_RELATIVE_PATH))
+        .StaticProperty("PackagePath", &U::PackagePath)
+        .StaticProperty("LuaPackagePath", &U::LuaPackagePath)
+        .StaticProperty("AssetsPackagePath", &U::AssetsPackagePath)
+        .StaticProperty("configPath", &U::configPath)
+        .StaticProperty("outputPath", &U::outputPath)
+        .Constant("platformName", std::string(U::platformName))
+        .Static("md5file", &U::md5file)
+        .Static("md5bytes",
+                [](std::optional<Lua::Bytes> b) {
+                    if (!b) return U::md5bytes(std::nullopt);
+                    return U::md5bytes(std::span<const uint8_t>(b->data(), b->size()));
+                })
+        .Static("md5", [](std::string_view s) { return U::md5(s); })
+        .Static("GenTransSign", [](std::string_view m, std::string_view l) { return U::GenTransSign(m, l); })
+        .Static("GetTime", &U::GetTime)
+        .Static("GetSecondsTime", &U::GetSecondsTime)
+        .Static("Int",
+                [asText](Lua::Value o) {
+                    if (o.IsNil()) return int32_t(0);
+                    if (o.kind() == Lua::Value::Kind::Number) return U::Int(o.AsNumber());
+                    return U::Int(std::string_view(asText(o, "Int32")));
+                })
+        .Static("Long",
+                [asText](Lua::Value o) {
+                    if (o.IsNil()) return int64_t(0);
+                    if (o.kind() == Lua::Value::Kind::Number) return U::Long(o.AsNumber());
+                    return U::Long(std::string_view(asText(o, "Int64")));
+                })
+        .Static("Float",
+                [asText](Lua::Value o) {
+                    if (o.IsNil()) return 0.0f;
+                    if (o.kind() == Lua::Value::Kind::Number) return U::Float(o.AsNumber());
+                    return U::Float(std::string_view(asText(o, "Single")));
+                })
+        // Both forms take two numbers: whole numbers pick the integer form (max exclusive).
+        .Static("Random",
+                [](double min, double max) -> double {
+                    if (std::floor(min) == min && std::floor(max) == max && std::fabs(min) < 2147483648.0 &&
+                        std::fabs(max) < 2147483648.0)
+                        return U::Random(int(min), int(max));
+                    return U::Random(float(min), float(max));
+                })
+        .Static("Uid", [](std::string_view s) { return U::Uid(s); })
+        .Static("GetString", [](Lua::Bytes b) { return b; })
+        .Static("GetByte", [](Lua::Bytes s) { return s; })
+        .Static("GenNewGuid", &U::GenNewGuid)
+        .Static("Child", [](Engine::SceneObject* go, std::string_view sub) { return U::Child(go, sub); })
+        .Static("Peer", [](Engine::SceneObject* go, std::string_view sub) { return U::Peer(go, sub); })
+        .Static("ClearChild", &U::ClearChild)
+        .Static("GetFileText", &U::GetFileText)
+        .StaticProperty("NetAvailable", &U::NetAvailable)
+        .StaticProperty("IsWifi", &U::IsWifi)
+        .Static("Log", [](std::string_view s) { U::Log(s); })
+        .Static("LogWarning", [](std::string_view s) { U::LogWarning(s); })
+        .Static("LogError", [](std::string_view s) { U::LogError(s); })
+        // The host keeps no collectable objects of its own; the script state is the caller's.
+        .Static("ClearMemory", [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); })
+        .Static("CheckEnvironment", &U::CheckEnvironment)
+        .Static("CheckRuntimeFile", &U::CheckRuntimeFile)
+        .Static("IsMethodDefined", &U::IsMethodDefined);
+});
 
 }  // namespace HostFramework

@@ -87,6 +87,8 @@ public:
     static void LogError(std::string_view str);
 
     static bool CheckEnvironment() { return true; }
+    // Whether the scripts can name a host class of that full name with a method of that name.
+    static bool IsMethodDefined(const std::string& className, const std::string& methodName);
 
     // Defined by the script host.
     static void CallMethod(const std::string& module, const std::string& func);

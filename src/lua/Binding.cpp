@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <typeindex>
 
 #include "engine/Log.h"
 #include "engine/MainThread.h"
@@ -26,6 +27,10 @@ std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>>& StaticInfos() {
     static std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> map;
     return map;
 }
+std::map<std::type_index, ClassInfo*>& ByType() {
+    static std::map<std::type_index, ClassInfo*> map;
+    return map;
+}
 int& NextIndex() {
     static int next = 0;
     return next;
@@ -41,6 +46,13 @@ void RegisterClassInfo(ClassInfo* info) {
     auto& map = ByName();
     auto it = map.find(info->name);
     if (it == map.end() || (!it->second->identity && info->identity)) map[info->name] = info;
+    if (info->type) ByType().emplace(std::type_index(*info->type), info);
+}
+
+ClassInfo* FindClass(const std::type_info& type) {
+    auto& map = ByType();
+    auto it = map.find(std::type_index(type));
+    return it == map.end() ? nullptr : it->second;
 }
 
 ClassInfo* FindClass(std::string_view fullName) {
@@ -138,6 +150,15 @@ bool Ref::operator==(const Ref& o) const {
 }
 
 // ---- values ----
+
+HostObject HostObjectOf(Engine::Object* obj) {
+    if (!obj || obj->IsDestroyed()) return {};
+    ClassInfo* cls = FindClass(obj->TypeName());
+    if (!cls || !cls->fromObject) return {};
+    void* p = cls->fromObject(obj);
+    if (!p) return {};
+    return HostObject{p, cls, obj->liveness(), nullptr};
+}
 
 bool Value::AsBool() const {
     switch (kind()) {
@@ -315,6 +336,14 @@ void PushHost(lua_State* L, void* typed, ClassInfo& cls, Engine::Object* obj, st
             if (void* p = d->fromObject(obj)) {
                 use = d;
                 ptr = p;
+            }
+    } else if (cls.dynamicType) {
+        // The object's own registered class; its most-derived address is a pointer of that class.
+        const std::type_info& ti = cls.dynamicType(typed);
+        if (ti != *cls.type)
+            if (ClassInfo* d = FindClass(ti); d && d->registered) {
+                use = d;
+                ptr = const_cast<void*>(cls.identity(typed));
             }
     }
     if (!use->registered)

@@ -63,6 +63,25 @@ R Function::Call(A&&... args) const {
     }
 }
 
+template <class... A>
+bool Table::CallField(std::string_view key, A&&... args) const {
+    lua_State* L = this->L();
+    if (!L) return false;
+    const int base = lua_gettop(L);
+    lua_checkstack(L, int(sizeof...(A)) + LUA_MINSTACK);
+    detail::PushRef(L, *this);
+    detail::ProtectedGetField(L, base + 1, key);
+    if (!lua_isfunction(L, -1)) {
+        lua_settop(L, base);
+        return false;
+    }
+    lua_remove(L, base + 1);
+    const int nargs = (0 + ... + Stack<std::decay_t<A>>::Push(L, args));
+    detail::ProtectedCall(L, base, nargs, 0);
+    lua_settop(L, base);
+    return true;
+}
+
 template <class T>
 T Table::Get(std::string_view key) const {
     lua_State* L = this->L();

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-#include "lua/Stack.h"
+#include "lua/Call.h"
 
 namespace Lua {
 
@@ -299,6 +299,9 @@ public:
         if (!info_->registered) {
             info_->name = std::string(fullName);
             info_->identity = &detail::IdentityOf<T>;
+            info_->type = &typeid(T);
+            if constexpr (std::is_polymorphic_v<T>)
+                info_->dynamicType = [](void* p) -> const std::type_info& { return typeid(*static_cast<T*>(p)); };
             if constexpr (std::is_base_of_v<Engine::Object, T>) {
                 info_->fromObject = [](Engine::Object* o) -> void* { return dynamic_cast<T*>(o); };
                 info_->toObject = [](void* p) -> Engine::Object* { return static_cast<T*>(p); };

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Object.h"
@@ -86,6 +87,8 @@ struct ClassInfo {
     Engine::Object* (*toObject)(void*) = nullptr;
     Engine::Waitable* (*toWaitable)(void*) = nullptr;
     const void* (*identity)(void*) = nullptr;         // most-derived address
+    const std::type_info* type = nullptr;              // the registered C++ class
+    const std::type_info& (*dynamicType)(void*) = nullptr;  // polymorphic classes: the object's class
     int index = -1;                                    // slot of the metatable in each state
 
     // Pointer of this class -> pointer of `target` (an ancestor), or null when unrelated.
@@ -96,6 +99,7 @@ struct ClassInfo {
 // Every class description, in registration order (process-wide, filled by static registration).
 std::vector<ClassInfo*>& AllClasses();
 ClassInfo* FindClass(std::string_view fullName);
+ClassInfo* FindClass(const std::type_info& type);
 void RegisterClassInfo(ClassInfo* info);
 // A name-keyed description for blocks that add only static members to a class table.
 ClassInfo& StaticClassInfo(std::string_view fullName);

@@ -2,6 +2,7 @@
 // References from C++ to script values (functions, tables, coroutines). A reference knows the
 // state it points into: once that state is closed it reads as unset. Copies share one registry
 // slot; the last copy releases it, from any thread (off the main thread through the release queue).
+// The call and field templates are defined in lua/Call.h: include it (or lua/Lua.h) to use them.
 #include <memory>
 #include <string_view>
 
@@ -62,6 +63,9 @@ public:
     void Set(std::string_view key, const T& value) const;
     // The field as a function reference (unset when it is not a function).
     Function GetFunction(std::string_view key) const;
+    // Calls the field when it is a function (protected, no reference made); false when it is not.
+    template <class... A>
+    bool CallField(std::string_view key, A&&... args) const;
 };
 
 }  // namespace Lua

@@ -261,6 +261,37 @@ struct Stack<HostObject> {
     }
 };
 
+// Lists travel as array tables.
+template <class T>
+struct Stack<std::vector<T>> {
+    static constexpr bool supported = Stack<T>::supported;
+    static int Push(lua_State* L, const std::vector<T>& v) {
+        lua_createtable(L, int(v.size()), 0);
+        for (size_t i = 0; i < v.size(); ++i) {
+            Stack<T>::Push(L, v[i]);
+            lua_rawseti(L, -2, int(i + 1));
+        }
+        return 1;
+    }
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static std::vector<T> Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) detail::ThrowBadArgument(L, i, "table");
+        const int t = i < 0 ? lua_gettop(L) + i + 1 : i;
+        const int n = int(lua_objlen(L, t));
+        std::vector<T> out;
+        out.reserve(size_t(n));
+        for (int k = 1; k <= n; ++k) {
+            lua_rawgeti(L, t, k);
+            struct Pop {
+                lua_State* L;
+                ~Pop() { lua_pop(L, 1); }
+            } pop{L};
+            out.push_back(Stack<T>::Get(L, -1));
+        }
+        return out;
+    }
+};
+
 template <class... T>
 struct Stack<std::tuple<T...>> {
     static constexpr bool supported = true;

@@ -152,9 +152,24 @@ int SetFieldFn(lua_State* L) {
 }  // namespace
 
 namespace detail {
+char kGetFieldKey;
+char kSetFieldKey;
+
+// The helpers are made once per state, so a field lookup creates no function object.
+void PushHelper(lua_State* L, char* key, lua_CFunction fn) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    lua_pushcfunction(L, fn);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void ProtectedGetField(lua_State* L, int table, std::string_view key) {
     const int base = lua_gettop(L);
-    lua_pushcfunction(L, GetFieldFn);
+    PushHelper(L, &kGetFieldKey, GetFieldFn);
     lua_pushvalue(L, table);
     lua_pushlstring(L, key.data(), key.size());
     ProtectedCall(L, base, 2, 1);
@@ -162,7 +177,7 @@ void ProtectedGetField(lua_State* L, int table, std::string_view key) {
 
 void ProtectedSetField(lua_State* L, int table, std::string_view key) {
     const int base = lua_gettop(L) - 1;  // the value is on top
-    lua_pushcfunction(L, SetFieldFn);
+    PushHelper(L, &kSetFieldKey, SetFieldFn);
     lua_pushvalue(L, table);
     lua_pushlstring(L, key.data(), key.size());
     lua_pushvalue(L, base + 1);

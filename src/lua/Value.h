@@ -27,6 +27,9 @@ struct HostObject {
     }
 };
 
+// An engine object as a value, typed as its most-derived registered class (empty when none is).
+HostObject HostObjectOf(Engine::Object* obj);
+
 class Value {
 public:
     enum class Kind { Nil, Bool, Number, Integer, Text, Bytes, Object, Ref };

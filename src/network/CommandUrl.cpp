@@ -1,5 +1,7 @@
 #include "network/CommandUrl.h"
 
+#include "lua/Lua.h"
+
 namespace HostFramework {
 
 std::string CommandUrl::getUrlString() const {
@@ -8,5 +10,12 @@ std::string CommandUrl::getUrlString() const {
     if (hasIpUrl()) return _ipUrl;
     return {};
 }
+
+// The scripts keep one of their own (HostLuaShared.SecondCheckVersionUrl).
+static Lua::Registration reg([] {
+    Lua::Class<CommandUrl>("HostFramework.CommandUrl")
+        .Constructor<std::string, std::string>()
+        .Method("getUrlString", &CommandUrl::getUrlString);
+});
 
 }  // namespace HostFramework

@@ -1,5 +1,7 @@
 #include "platform/AppleSignInManager.h"
 
+#include "lua/Lua.h"
+
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "sdk/Services.h"
@@ -57,5 +59,31 @@ void AppleSignInManager::GetProfile(std::optional<std::string>& name, std::optio
     gender = "";
     email = "";
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+static Lua::Registration reg([] {
+    using A = AppleSignInManager;
+    using Text = Lua::Out<std::optional<std::string>>;
+    Lua::Class<AppleSignInManager>("HostFramework.AppleSignInManager")
+        .Base<Manager>()
+        .Static("isAppleSinginAvaliable", &A::isAppleSinginAvaliable)
+        .Method("Login", &A::Login)
+        .Method("SignInWithApple", &A::SignInWithApple)
+        .Method("IsLogging", &A::IsLogging)
+        .Method("hasLogin", &A::hasLogin)
+        .Method("Logout", &A::Logout)
+        .Method("GetUserIDAndToken", [](A& a, Text& userID, Text& token) { a.GetUserIDAndToken(userID.value, token.value); })
+        .Method("LoginResultState", &A::LoginResultState)
+        .Method("GetProfile",
+                [](A& a, Text& name, Text& gender, Text& email) { a.GetProfile(name.value, gender.value, email.value); })
+        .Property("TokenString", [](A& a) { return a.TokenString(); })
+        .Property("UserID", &A::UserID)
+        .Property("isInLogging", &A::isInLogging)
+        .Property("isLoggin", &A::isLoggin)
+        .Property("loginState", &A::loginState);
+});
 
 }  // namespace HostFramework

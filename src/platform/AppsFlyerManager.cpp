@@ -1,5 +1,7 @@
 #include "platform/AppsFlyerManager.h"
 
+#include "lua/Lua.h"
+
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -58,5 +60,27 @@ void AppsFlyerManager::onAppOpenAttribution(const std::string& attributionData) 
 void AppsFlyerManager::onAppOpenAttributionFailure(const std::string& error) {
     Engine::Log::Info("AppsFlyerLog onAppOpenAttributionFailure " + error);
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+static Lua::Registration reg([] {
+    using A = AppsFlyerManager;
+    Lua::Class<AppsFlyerManager>("HostFramework.AppsFlyerManager")
+        .Base<Engine::Component>()
+        .Static("GetInstance", &A::GetInstance)
+        .StaticProperty("instance", &A::instance)
+        .Static("Init", &A::Init)
+        .Method("LogCustomEvent", &A::LogCustomEvent)
+        .Method("LogCustomEventWithParams", &A::LogCustomEventWithParams)
+        .Method("TrackPurchase", &A::TrackPurchase)
+        .Method("GetAppsflyerUId", &A::GetAppsflyerUId)
+        .Method("SetCustomerUserId", &A::SetCustomerUserId)
+        .Method("onConversionDataSuccess", &A::onConversionDataSuccess)
+        .Method("onConversionDataFail", &A::onConversionDataFail)
+        .Method("onAppOpenAttribution", &A::onAppOpenAttribution)
+        .Method("onAppOpenAttributionFailure", &A::onAppOpenAttributionFailure);
+});
 
 }  // namespace HostFramework

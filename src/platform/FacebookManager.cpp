@@ -1,5 +1,7 @@
 #include "platform/FacebookManager.h"
 
+#include "lua/Lua.h"
+
 #include "engine/Log.h"
 #include "platform/EventParamText.h"
 #include "sdk/Services.h"
@@ -66,5 +68,21 @@ void FacebookManager::LogCustomEventWithParams(const std::string& eventName, con
     Engine::Log::Info("facebook LogCustomEventWithParams: " + eventName + ": " + paramsJson.value_or(""));
     Fb().LogAppEvent(eventName, std::nullopt, params);
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+static Lua::Registration reg([] {
+    using F = FacebookManager;
+    Lua::Class<FacebookManager>("HostFramework.FacebookManager")
+        .Base<Engine::Component>()
+        .Static("GetInstance", &F::GetInstance)
+        .StaticProperty("instance", &F::instance)
+        .Static("init", &F::init)
+        .Method("LogPurchase", &F::LogPurchase)
+        .Method("LogCustomEvent", &F::LogCustomEvent)
+        .Method("LogCustomEventWithParams", &F::LogCustomEventWithParams);
+});
 
 }  // namespace HostFramework

@@ -1,5 +1,7 @@
 #include "platform/FirebaseManager.h"
 
+#include "lua/Lua.h"
+
 #include <atomic>
 
 #include "engine/Log.h"
@@ -78,5 +80,23 @@ void FirebaseManager::LogFirebaseSdkInitSuccessCallBack() {
                              GetTrackJsonStringParam(TrackConst::CustomEventHotfixParamKey,
                                                      TrackConst::CustomValueHotfixFirebaseInitSuccess));
 }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+static Lua::Registration reg([] {
+    using F = FirebaseManager;
+    Lua::Class<FirebaseManager>("HostFramework.FirebaseManager")
+        .Base<Engine::Component>()
+        .Static("GetInstance", &F::GetInstance)
+        .StaticProperty("instance", &F::instance)
+        .Method("Init", &F::Init)
+        .Method("GetTrackJsonStringParam", &F::GetTrackJsonStringParam)
+        .Method("LogHotfixEventWithCoroutine", &F::LogHotfixEventWithCoroutine)
+        .Method("LogCustomEventWithParamsUseCoroutine", &F::LogCustomEventWithParamsUseCoroutine)
+        .Method("LogCustomEventWithParams", &F::LogCustomEventWithParams)
+        .Method("LogCustomEvent", &F::LogCustomEvent);
+});
 
 }  // namespace HostFramework

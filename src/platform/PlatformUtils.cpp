@@ -1,5 +1,7 @@
 #include "platform/PlatformUtils.h"
 
+#include "lua/Lua.h"
+
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "sdk/Java.h"
@@ -86,3 +88,17 @@ bool PlatformUtils::ReceiveMessage(std::string_view method, const std::string& t
     else return false;
     return true;
 }
+
+// The receivers are the engine's to call (messages from the Java side); the scripts get the
+// queries and the instance.
+static Lua::Registration reg([] {
+    Lua::Class<PlatformUtils>("PlatformUtils")
+        .Base<Engine::Component>()
+        .Static("GetInstance", &PlatformUtils::GetInstance)
+        .StaticProperty("instance", &PlatformUtils::instance)
+        .Static("GetAdid", &PlatformUtils::GetAdid)
+        .Static("GetVersionCode", &PlatformUtils::GetVersionCode)
+        .Static("GetVersionName", &PlatformUtils::GetVersionName)
+        .Static("isLiuhai", &PlatformUtils::isLiuhai)
+        .Static("AppleSinginAvaliable", &PlatformUtils::AppleSinginAvaliable);
+});

@@ -3,6 +3,7 @@
 #include "engine/App.h"
 #include "engine/Messages.h"
 #include "engine/Runtime.h"
+#include "sdk/InputScript.h"
 #include "sdk/Services.h"
 
 namespace HostFramework {
@@ -16,6 +17,7 @@ void SdkHost::Start(const std::string& simPath) {
 }
 
 void SdkHost::Start(const Sdk::SimConfig& config) {
+    Sdk::InputScript::Shared().Load(Sdk::InputScript::Parse(config.raw));
     Sdk::Services::Get().Configure(config);
     if (config.reachability) {
         auto& app = Engine::GetApp();
@@ -38,6 +40,7 @@ void SdkHost::Attach() {
     if (g_attachedGeneration == rt.generation()) return;
     g_attachedGeneration = rt.generation();
     rt.AddFramePump([] { Sdk::Services::Get().Tick(); });
+    rt.AddFramePump([] { Sdk::InputScript::Shared().Tick(Engine::Runtime::Current().clock().frameCount); });
 }
 
 }  // namespace HostFramework

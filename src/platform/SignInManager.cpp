@@ -1,5 +1,7 @@
 #include "platform/SignInManager.h"
 
+#include "lua/Lua.h"
+
 #include <execinfo.h>
 
 #include <cstdlib>
@@ -231,5 +233,43 @@ void FacebookSignInManager::Logout() {
 }
 
 bool FacebookSignInManager::hasLogin() { return Sdk::Services::Get().facebook().IsLoggedIn(); }
+
+}  // namespace HostFramework
+
+namespace HostFramework {
+
+// The providers reach the scripts only as opaque handles in `managers`; every call goes through
+// the dispatcher. The results of GetUserIDAndToken and GetProfile come back as extra results.
+static Lua::Registration reg([] {
+    using S = SignInManager;
+    using Text = Lua::Out<std::optional<std::string>>;
+    Lua::Class<ISignInManager>("HostFramework.ISignInManager");
+    Lua::Class<SignInManager>("HostFramework.SignInManager")
+        .StaticProperty("managers",
+                        [](lua_State* L) {
+                            lua_createtable(L, 0, int(S::managers.size()));
+                            for (auto& [channel, provider] : S::managers) {
+                                lua_pushlstring(L, channel.data(), channel.size());
+                                Lua::Stack<std::shared_ptr<ISignInManager>>::Push(L, provider);
+                                lua_rawset(L, -3);
+                            }
+                            Lua::Value v(Lua::Ref(L, -1));
+                            lua_pop(L, 1);
+                            return v;
+                        })
+        .Static("hasSignInAbility", &S::hasSignInAbility)
+        .Static("Login", &S::Login)
+        .Static("IsLogging", &S::IsLogging)
+        .Static("Logout", &S::Logout)
+        .Static("hasLogin", &S::hasLogin)
+        .Static("LoginResultState", &S::LoginResultState)
+        .Static("GetUserIDAndToken",
+                [](const std::string& channel, Text& userID, Text& token) {
+                    S::GetUserIDAndToken(channel, userID.value, token.value);
+                })
+        .Static("GetProfile", [](const std::string& channel, Text& name, Text& gender, Text& email) {
+            S::GetProfile(channel, name.value, gender.value, email.value);
+        });
+});
 
 }  // namespace HostFramework

@@ -1,10 +1,14 @@
 #pragma once
-// Where a file is looked for: each operation of the file resolver tries the sources in its own
-// order under Auto.
+// Where a file is looked for.
 #include <cstdint>
 
 namespace HostFramework {
 
-enum class LoadSource : int32_t { Auto = 0, Package = 1, Data = 2, SecondData = 3 };
+enum class LoadSource : int32_t {
+    Auto = 0,        // each operation tries the others in its own order
+    Package = 1,     // the packaged resources
+    Data = 2,        // the hot-update folder
+    SecondData = 3,  // the second download folder
+};
 
 }  // namespace HostFramework

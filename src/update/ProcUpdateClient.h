@@ -1,12 +1,44 @@
 #pragma once
-// The first boot state: the client-version check.
+// The first boot state: prepares the resource facade, puts the loading cover up, shuts down any
+// running scripts and game connections and asks the update server whether this client may go on.
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "app/Proc.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace Engine {
+class SceneObject;
+}
 
 namespace HostFramework {
 
 class ProcUpdateClient : public Proc {
 public:
+    static constexpr const char* kCoverBundle = "Res/Internal/Prefabs/UI/Login/LoadingLayer.prefab";
+    static constexpr const char* kCoverAsset = "Assets/Zarvo/Res/Internal/Prefabs/UI/Login/LoadingLayer.prefab";
+    static constexpr const char* kCoverName = "LoadingBg";
+
+    // The state that is current, from its onBegin to its onEnd.
+    static inline ProcUpdateClient* Instance = nullptr;
+
+    // How the check closes the script host and every game connection: called with the managers
+
+    ~ProcUpdateClient() override;
     std::optional<std::string> type() const override { return std::string("ProcUpdateClient"); }
+    void onBegin() override;
+    void onEnd() override;
+
+    void UpdateClient();
+    Engine::Routine<> DoUpdateClient();
+    // Starts DoUpdateClient on the game manager unless a check is already running; true when started.
+    bool StartDoUpdateClient();
+    static bool CheckRunning();
+
+private:
+    static Engine::SceneObject* CreateCover();
 };
 
 }  // namespace HostFramework

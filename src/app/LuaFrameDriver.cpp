@@ -1,0 +1,62 @@
+#include "app/LuaFrameDriver.h"
+
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+
+namespace HostFramework {
+
+bool LuaFrameDriver::Fetch(const char* name, Beat& beat) {
+    beat.table = state_->GetTable(name);
+    if (beat.table) beat.fire = beat.table.GetFunction("Fire");
+    return beat.table && beat.fire;
+}
+
+void LuaFrameDriver::Start() {
+    if (!state_) return;
+    for (auto [name, beat] : {std::pair{"UpdateBeat", &update_}, {"LateUpdateBeat", &late_}, {"FixedUpdateBeat", &fixed_}}) {
+        if (!Fetch(name, *beat)) {
+            Release();
+            Engine::Destroy(this);
+            throw Lua::Error(std::string("Lua table ") + name + " not exists");
+        }
+    }
+    ready_ = true;
+}
+
+void LuaFrameDriver::Update() {
+    if (!ready_) return;
+    const auto& clock = Engine::Runtime::Current().clock();
+    try {
+        update_.fire.Call(update_.table, clock.deltaTime, clock.unscaledDeltaTime);
+    } catch (...) {
+        state_->DrainReleases();
+        throw;
+    }
+    state_->DrainReleases();
+}
+
+void LuaFrameDriver::LateUpdate() {
+    if (!ready_) return;
+    try {
+        late_.fire.Call(late_.table);
+    } catch (...) {
+        state_->CollectStep();
+        throw;
+    }
+    state_->CollectStep();
+}
+
+void LuaFrameDriver::FixedUpdate() {
+    if (!ready_) return;
+    fixed_.fire.Call(fixed_.table, Engine::Runtime::Current().clock().fixedDeltaTime);
+}
+
+void LuaFrameDriver::Release() {
+    ready_ = false;
+    update_ = {};
+    late_ = {};
+    fixed_ = {};
+    state_ = nullptr;
+}
+
+}  // namespace HostFramework

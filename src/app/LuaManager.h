@@ -1,0 +1,45 @@
+#pragma once
+// The script host: builds the script state (native modules, bindings, search patterns, prelude,
+// frame driver), runs files, calls script functions and closes the state again. It also hosts the
+// routines behind the scripts' wait helpers.
+#include <memory>
+#include <string>
+
+#include "app/Base.h"
+#include "app/LuaFrameDriver.h"
+#include "lua/State.h"
+
+namespace HostFramework {
+
+class LuaManager : public Manager, public Lua::WaitHost {
+    ENGINE_TYPE_NAME("HostFramework.LuaManager")
+public:
+    ~LuaManager() override;
+
+    Lua::State* LuaState() const { return lua.get(); }
+
+    void InitStart();
+    // Runs the script file of a module name; throws NullReference while the host is closed.
+    void DoFile(const std::string& filename);
+    // The global function at a dotted name, called with `args`; nothing when it does not exist.
+    Lua::Values CallFunction(const std::string& funcName, const Lua::Values& args);
+    void CallFunction(const std::string& funcName);
+    void LuaGC();
+    void Close();
+
+    // A folder as a search pattern (relative ones resolve through the file sources).
+    static void AddSearchPath(const std::string& path);
+
+    void OnDestroy() override;
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref coroutine) override;
+
+    std::unique_ptr<Lua::State> lua;
+    Engine::Ref<LuaFrameDriver> loop;  // the driver may remove itself
+
+private:
+    Lua::Function Lookup(const std::string& funcName);
+    void OpenNativeModules();
+    Engine::Routine<> WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Ref coroutine);
+};
+
+}  // namespace HostFramework

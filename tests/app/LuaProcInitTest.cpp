@@ -1,0 +1,96 @@
+// ProcInit over the sample package, the hooks of GameManager, and the soft restart.
+#include "LuaHostFixture.h"
+#include "app/ProcInit.h"
+#include "app/ProcRestartHost.h"
+
+using namespace HostFramework;
+
+namespace {
+
+struct Probe {
+    static inline std::vector<std::string> hits;
+};
+
+Lua::Registration reg([] {
+    Lua::StaticClass("Test.Probe").Static("Hit", [](const std::string& what) { Probe::hits.push_back(what); });
+});
+
+class ProcInitTest : public LuaHostTest::HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        rt.app().packagePath = std::string(SHELL_SOURCE_DIR) + "/sample/package";
+        AppFacade::Instance().AddManager<GameManager>("GameManager");
+        gm = AppFacade::gameManager();
+        Probe::hits.clear();
+    }
+    void StartScripts() {
+        gm->ChangeState(std::make_shared<ProcInit>(), false);
+        rt.StepFrames(2, 0.02);
+        ASSERT_TRUE(lua->lua);
+        // Report the game's hooks to the test, keeping what the sample does.
+        Eval(R"(for _, name in ipairs({ "OnDestroy", "OnEnterBackground", "OnEnterForeground" }) do
+                    local original = Game[name]
+                    Game[name] = function(...) Test.Probe.Hit(name); return original(...) end
+                end)");
+    }
+    GameManager* gm = nullptr;
+};
+
+TEST_F(ProcInitTest, StartsTheSampleGameAndForwardsPauseAndResume) {
+    StartScripts();
+    EXPECT_TRUE(Eval("return Game.started").AsBool());
+    EXPECT_TRUE(GameManager::initialize);
+    rt.SetPaused(true);
+    rt.SetPaused(false);
+    EXPECT_EQ(Probe::hits, (std::vector<std::string>{"OnEnterBackground", "OnEnterForeground"}));
+}
+
+TEST_F(ProcInitTest, PauseBeforeTheGameIsInitialisedCallsNothing) {
+    rt.SetPaused(true);
+    rt.SetPaused(false);
+    EXPECT_TRUE(Probe::hits.empty());
+}
+
+TEST_F(ProcInitTest, AMissingGameModuleLeavesTheGameUninitialised) {
+    rt.app().packagePath = (tmp / "package").string();
+    Engine::LogCapture log;
+    gm->ChangeState(std::make_shared<ProcInit>(), false);
+    rt.StepFrames(2, 0.02);
+    EXPECT_TRUE(log.Contains("cannot open Game: No such file or directory"));
+    EXPECT_FALSE(GameManager::initialize);
+    EXPECT_EQ(gm->CurrentStateName(), "ProcInit");
+}
+
+TEST_F(ProcInitTest, DestroyingTheManagerObjectTellsTheGameOnceAndClosesTheHost) {
+    StartScripts();
+    Engine::DestroyImmediate(managers);
+    EXPECT_EQ(Probe::hits, std::vector<std::string>{"OnDestroy"});
+    EXPECT_FALSE(GameManager::initialize);
+    EXPECT_EQ(lua->lua, nullptr);
+    rt.Step(0.02);
+}
+
+TEST_F(ProcInitTest, SoftRestartBuildsAFreshState) {
+    StartScripts();
+    Eval("leftover = 'old state'");
+    const uint64_t oldGeneration = lua->lua->Generation();
+    Lua::Function old = lua->lua->GetFunction("Game.OnInitOK");
+    // The scripts create the restart state and switch to it.
+    Eval("HostFramework.AppFacade.gameManager:ChangeState(HostFramework.ProcRestartHost(), false)");
+    rt.StepFrames(3, 0.02);
+    EXPECT_EQ(Probe::hits, std::vector<std::string>{"OnDestroy"});
+    EXPECT_FALSE(GameManager::initialize);
+    EXPECT_EQ(lua->lua, nullptr);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(gm->CurrentStateName(), "ProcUpdateClient");
+
+    gm->ChangeState(std::make_shared<ProcInit>(), false);
+    rt.StepFrames(2, 0.02);
+    ASSERT_TRUE(lua->lua);
+    EXPECT_NE(lua->lua->Generation(), oldGeneration);
+    EXPECT_TRUE(Eval("return leftover == nil and Game.started").AsBool());
+    EXPECT_TRUE(GameManager::initialize);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// File sources: the Auto orders, the confined package reader, bundle file choice and the script
+// file lookup.
+#include <gtest/gtest.h>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "resources/AndroidAssets.h"
+#include "resources/LoadManager.h"
+#include "support/TempDir.h"
+
+using namespace HostFramework;
+using TestSupport::WriteFile;
+
+namespace {
+
+class Sources : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rt.app().persistentDataPath = (tmp / "persist").string();
+        rt.app().packagePath = (tmp / "package").string();
+        std::filesystem::create_directories(tmp / "package");
+    }
+    void Data(const std::string& rel, const std::string& s) { WriteFile(tmp / "persist/data" / rel, s); }
+    void Second(const std::string& rel, const std::string& s) { WriteFile(tmp / "persist/.upd_second" / rel, s); }
+    void Package(const std::string& rel, const std::string& s) { WriteFile(tmp / "package" / rel, s); }
+    static std::string Text(const std::optional<Lua::Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+
+    TestSupport::TempDir tmp;
+    Engine::Runtime rt;
+};
+
+TEST_F(Sources, EachOperationHasItsOwnAutoOrder) {
+    Data("both.txt", "data");
+    Second("both.txt", "second");
+    Package("both.txt", "package!");
+    EXPECT_EQ(Text(LoadManager::LoadData("both.txt")), "data");
+    EXPECT_EQ(LoadManager::GetFileSize("both.txt"), 4);
+
+    Second("second.txt", "second");
+    EXPECT_TRUE(LoadManager::FileExists("second.txt"));
+    EXPECT_EQ(Text(LoadManager::LoadData("second.txt")), "second");
+    EXPECT_EQ(LoadManager::GetFileSize("second.txt"), 0);  // size skips the second folder
+    Package("second.txt", "pkg");
+    EXPECT_EQ(LoadManager::GetFileSize("second.txt"), 3);
+
+    Data("empty.txt", "");
+    Package("empty.txt", "12345");
+    EXPECT_EQ(LoadManager::GetFileSize("empty.txt"), 5);  // an empty hot-update file counts as absent
+    EXPECT_EQ(LoadManager::LoadText("empty.txt"), "");
+
+    EXPECT_EQ(Text(LoadManager::LoadData("both.txt", LoadSource::Package)), "package!");
+    EXPECT_EQ(Text(LoadManager::LoadData("nowhere.txt")), "<none>");
+    EXPECT_EQ(LoadManager::LoadText("nowhere.txt"), "");
+}
+
+TEST_F(Sources, FullPathsJoinRootsWithoutConvertingSlashes) {
+    Data("a/b.txt", "x");
+    EXPECT_EQ(LoadManager::GetFullPath("a\\b.txt", LoadSource::Data), rt.app().persistentDataPath + "/data/a\\b.txt");
+    EXPECT_TRUE(LoadManager::FileExists("a\\b.txt", LoadSource::Data));
+    EXPECT_EQ(LoadManager::GetFullPath("x\\y", LoadSource::Auto), "x\\y");
+    EXPECT_EQ(LoadManager::GetFullPath("/abs/f", LoadSource::Data), "/abs/f");
+    EXPECT_EQ(LoadManager::GetFullPath("f", LoadSource::Package), rt.app().packagePath + "/f");
+}
+
+TEST_F(Sources, TextDropsAByteOrderMarkOnly) {
+    Package("bom.txt", "\xEF\xBB\xBFhello");
+    Package("one.txt", "\xEF");
+    Package("two.txt", "\xEF\xBB");
+    EXPECT_EQ(LoadManager::LoadText("bom.txt"), "hello");
+    EXPECT_EQ(LoadManager::LoadText("one.txt"), "\xEF");
+    EXPECT_EQ(LoadManager::LoadText("two.txt"), "\xEF\xBB");
+}
+
+TEST(PathEquals, IgnoresCaseAndSlashKindOnly) {
+    const std::tuple<std::optional<std::string>, std::optional<std::string>, bool> cases[] = {
+        {"Data\\Lua\\Game.lua", "data/lua/game.lua", true},
+        {"data/lua", "data/lua/", false},
+        {std::nullopt, std::nullopt, true},
+        {std::nullopt, "", false},
+        {"abc", "abd", false},
+    };
+    for (auto& [a, b, eq] : cases) EXPECT_EQ(LoadManager::PathEquals(a, b), eq) << a.value_or("<nil>") << " " << b.value_or("<nil>");
+}
+
+TEST_F(Sources, PackageReaderStaysInsideThePackage) {
+    Package("ok/file.txt", "in");
+    WriteFile(tmp / "outside.txt", "secret");
+    std::filesystem::create_symlink(tmp / "outside.txt", tmp / "package/link.txt");
+    EXPECT_TRUE(AndroidAssets::FileExists("ok/file.txt"));
+    for (const char* bad : {"../outside.txt", "ok/../../outside.txt", "/etc/hostname", "ok", "link.txt", ""}) {
+        EXPECT_FALSE(AndroidAssets::FileExists(bad)) << bad;
+        EXPECT_FALSE(AndroidAssets::ReadAllBytes(bad)) << bad;
+        EXPECT_EQ(AndroidAssets::GetFileSize(bad), 0) << bad;
+    }
+    EXPECT_FALSE(LoadManager::FileExists("../outside.txt", LoadSource::Package));
+}
+
+TEST_F(Sources, BundleFilesPreferTheSecondFolderAndReportMissingOnes) {
+    Data("data/ui.ab", "d");
+    Second("data/ui.ab", "s");
+    EXPECT_EQ(LoadManager::BundleFilePath("ui.ab", LoadSource::Auto, true), rt.app().persistentDataPath + "/.upd_second/data/ui.ab");
+    // An explicit source is taken as it is.
+    EXPECT_EQ(LoadManager::BundleFilePath("none.ab", LoadSource::Data, true), rt.app().persistentDataPath + "/data/data/none.ab");
+
+    Engine::LogCapture log;
+    Package("listed.txt", "x");
+    EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, true));
+    EXPECT_TRUE(log.Contains("file " + rt.app().packagePath + "/data/none.ab not exist!"));
+    EXPECT_TRUE(log.Contains("GetFiles " + rt.app().packagePath + "/listed.txt"));
+    log.Clear();
+    EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, false));
+    EXPECT_FALSE(log.Contains("GetFiles"));
+    // A package folder that cannot be listed still gives the empty result.
+    rt.app().packagePath = (tmp / "no-such-folder").string();
+    EXPECT_NO_THROW(EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, true)));
+}
+
+TEST_F(Sources, ScriptLookupTriesEverySourcePerPatternAndHotUpdateShadowsThePackage) {
+    Lua::SearchPaths::Clear();
+    Lua::SearchPaths::AddPath("Lua");
+    Lua::SearchPaths::AddPath("Lua/Binding");
+    auto& files = ScriptFileLookup::Instance();
+    Package("Lua/Game.lua", "return 'packaged'");
+    Package("Lua/Binding/Beat.lua", "return 'beat'");
+    EXPECT_EQ(files.FindFile("Game"), "Lua/Game.lua");
+    EXPECT_EQ(files.FindFile("Game.lua"), "Lua/Game.lua");
+    EXPECT_EQ(files.FindFile("Beat"), "Lua/Binding/Beat.lua");
+    EXPECT_EQ(files.FindFile(""), "");
+    EXPECT_FALSE(files.FindFile("Missing"));
+    EXPECT_EQ(files.ReadFile("Game"), "return 'packaged'");
+    Data("Lua/Game.lua", "return 'patched'");
+    EXPECT_EQ(files.ReadFile("Game"), "return 'patched'");
+    // Absolute names come back with the extension and are tested only when read.
+    EXPECT_EQ(files.FindFile("/no/such/mod"), "/no/such/mod.lua");
+    EXPECT_FALSE(files.ReadFile("/no/such/mod"));
+    WriteFile(tmp / "abs/mod.lua", "return 1");
+    EXPECT_EQ(files.ReadFile((tmp / "abs/mod").string()), "return 1");
+    Lua::SearchPaths::Clear();
+}
+
+}  // namespace
