@@ -12,6 +12,7 @@
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
+#include "app/ScriptValue.h"
 #include "lua/Lua.h"
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
@@ -538,6 +539,12 @@ Lua::Registration reg([] {
             lua_pop(L, 1);
             return t;
         });
+    // The bus hands each message to the scripts as their own copy.
+    ScriptValue::Register<VersionManager::MessageStruct>([](lua_State*, const VersionManager::MessageStruct& m) {
+        auto copy = std::make_shared<VersionManager::MessageStruct>(m);
+        void* p = copy.get();
+        return Lua::Value(Lua::HostObject{p, &Lua::ClassOf<VersionManager::MessageStruct>(), nullptr, std::move(copy)});
+    });
     Lua::StaticClass("HostFramework.VersionManager.Message")
         .Constant("None", static_cast<int32_t>(Message::None))
         .Constant("CheckClientVersionFailed", static_cast<int32_t>(Message::CheckClientVersionFailed))

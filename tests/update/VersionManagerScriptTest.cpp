@@ -10,6 +10,7 @@
 #include "app/AppConst.h"
 #include "app/AppFacade.h"
 #include "app/Loom.h"
+#include "app/ScriptValue.h"
 #include "app/ThreadManager.h"
 #include "engine/MainThread.h"
 #include "engine/Runtime.h"
@@ -203,7 +204,7 @@ TEST_F(VersionScriptTest, ScriptsReadAndWriteTheSharedState) {
 
     // An update message as the bus hands it on.
     VersionManager::MessageStruct m(VersionManager::Message::ZipError, {std::string("a.zip"), 0.5f, int64_t{1} << 40});
-    lua->Set("m", &m);
+    lua->Set("m", ScriptValue::ToScript(lua->state->L(), std::any(m)));
     EXPECT_EQ(lua->Eval("return m.e == HostFramework.VersionManager.Message.ZipError and #m.param == 3 "
                         "and m.param[1] .. ' ' .. m.param[2] .. ' ' .. m.param[3]")
                   .AsText(),
