@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "lua/Lua.h"
 #include "network/CheckMd5.h"
 #include "network/CommandConst.h"
 #include "network/CustomDownloadHandler.h"
@@ -313,5 +314,46 @@ void NetworkManager::OnDestroy() {
     Log::Warning("NetworkManager OnDestroy: aborting all downloads");
     AbortAllDownload();
 }
+
+// The scripts' two entry points. Each script function given is called on the main thread; an error
+// inside one is logged and the request has still ended.
+namespace {
+
+template <class... A>
+void CallScript(const Lua::Function& fn, const char* name, A&&... args) {
+    if (!fn) return;
+    try {
+        fn.Call(std::forward<A>(args)...);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("NetworkManager ") + name + " error: " + e.what());
+    }
+}
+
+NetworkManager::TextFunction TextCallback(Lua::Function fn, const char* name) {
+    if (!fn) return nullptr;
+    return [fn = std::move(fn), name](const std::string& text) { CallScript(fn, name, text); };
+}
+
+Lua::Registration reg([] {
+    Lua::Class<NetworkManager>("HostFramework.NetworkManager")
+        .Base<Manager>()
+        .Method("AddHttpClientForLua",
+                [](NetworkManager& m, const std::string& eventJson, Lua::Function endFunc) {
+                    m.AddHttpClientForLua(eventJson, TextCallback(std::move(endFunc), "endFunc"));
+                })
+        .Method("AddDownloadEventForLua",
+                [](NetworkManager& m, const std::string& eventJson, Lua::Function endFunc, Lua::Function startFunc,
+                   Lua::Function progressChangeFunc) {
+                    std::function<void(const std::shared_ptr<WebRequest>&)> onStart;
+                    if (startFunc)
+                        onStart = [fn = std::move(startFunc)](const std::shared_ptr<WebRequest>& request) {
+                            CallScript(fn, "startFunc", request.get());
+                        };
+                    m.AddDownloadEventForLua(eventJson, TextCallback(std::move(endFunc), "endFunc"), std::move(onStart),
+                                             TextCallback(std::move(progressChangeFunc), "progressChangeFunc"));
+                });
+});
+
+}  // namespace
 
 }  // namespace HostFramework

@@ -14,6 +14,7 @@
 #include "network/Command.h"
 #include "network/CommandManager.h"
 #include "network/HttpSettings.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -125,5 +126,12 @@ void ReportErrorManager::ReportError(const std::string& error, const std::string
     lastReportTime = s.nowSeconds();
     if (auto* commands = AppFacade::Instance().GetManager<CommandManager>("CommandManager")) commands->send(command);
 }
+
+// The scripts reach the reporter through the manager getters of the script helpers.
+static Lua::Registration reg([] {
+    Lua::Class<ReportErrorManager>("HostFramework.ReportErrorManager")
+        .Base<Manager>()
+        .Method("ReportError", &ReportErrorManager::ReportError);
+});
 
 }  // namespace HostFramework

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -19,6 +20,11 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "update/SafeFile.h"
+#include "app/AppFacade.h"
+#include "app/Loom.h"
+#include "app/ThreadJob.h"
+#include "app/ThreadManager.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -342,5 +348,62 @@ void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const Progres
         if (onVerified) onVerified(static_cast<float>(verified) / static_cast<float>(count));
     }
 }
+
+// The scripts hand archives over as byte strings (they hold no streams) and get the job manager's
+// handle back. A job's progress reaches the script function on the main thread, through the
+// main-thread queue: script functions never run on a job thread.
+namespace {
+
+void CallProgress(const Lua::Function& fn, float progress) {
+    if (!fn) return;
+    try {
+        fn.Call(progress);
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("LuaUnzipHelper progressCallBack error: ") + e.what());
+    }
+}
+
+LuaUnzipHelper::ProgressCallBack OnMainThread(Lua::Function fn) {
+    if (!fn) return nullptr;
+    return [fn = std::move(fn)](float progress) { Loom::QueueOnMainThread([fn, progress] { CallProgress(fn, progress); }); };
+}
+
+template <class Start>
+std::shared_ptr<ThreadJob> ScriptJob(Start start) {
+    if (!AppFacade::Instance().GetManager<ThreadManager>("ThreadManager"))
+        throw Engine::NullReference("Object reference not set to an instance of an object: no ThreadManager");
+    auto job = start();
+    auto handle = job ? job->threadJob() : nullptr;
+    if (!handle) throw Engine::InvalidCast("the job does not run on the ThreadManager");
+    return handle;
+}
+
+Lua::Registration reg([] {
+    Lua::StaticClass("HostFramework.LuaUnzipHelper")
+        .Static("StartUnzipJobSync",
+                [](std::string_view zipContent, const std::string& releasePath, Lua::Function progressCallBack) {
+                    LuaUnzipHelper::ProgressCallBack cb;
+                    if (progressCallBack)
+                        cb = [fn = std::move(progressCallBack)](float p) { CallProgress(fn, p); };
+                    LuaUnzipHelper::StartUnzipJobSync(zipContent, releasePath, cb);
+                })
+        .Static("StartUnzipJob",
+                [](std::string zipContent, const std::string& releasePath, Lua::Function progressCallBack) {
+                    return ScriptJob([&] {
+                        auto stream = std::make_shared<std::istringstream>(std::move(zipContent), std::ios::binary);
+                        return LuaUnzipHelper::StartUnzipJob(std::move(stream), releasePath,
+                                                             OnMainThread(std::move(progressCallBack)));
+                    });
+                })
+        .Static("StartUnzipThreadJob",
+                [](std::string zipContent, const std::string& releasePath, Lua::Function progressCallBack) {
+                    return ScriptJob([&] {
+                        return LuaUnzipHelper::StartUnzipThreadJob(std::move(zipContent), releasePath,
+                                                                   OnMainThread(std::move(progressCallBack)));
+                    });
+                });
+});
+
+}  // namespace
 
 }  // namespace HostFramework

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "lua/Lua.h"
+
 namespace HostFramework {
 
 namespace {
@@ -54,5 +56,12 @@ std::string MD5Helper::ComputeMD5(std::string_view content) {
     EVP_DigestUpdate(ctx.get(), content.data(), content.size());
     return Finish(ctx.get());
 }
+
+// Bytes travel to and from the scripts as strings; the digest of a string is that of its bytes.
+static Lua::Registration reg([] {
+    Lua::StaticClass("HostFramework.MD5Helper").Static("ComputeMD5", [](std::string_view content) {
+        return MD5Helper::ComputeMD5(content);
+    });
+});
 
 }  // namespace HostFramework

@@ -48,6 +48,7 @@ public:
     explicit ManagedUpdateJob(std::shared_ptr<ThreadJob> job) : job_(std::move(job)) {}
     bool IsDone() const override { return job_->IsDone(); }
     std::optional<std::string> error() const override { return job_->error(); }
+    std::shared_ptr<ThreadJob> threadJob() const override { return job_; }
 
 private:
     std::shared_ptr<ThreadJob> job_;

@@ -13,9 +13,13 @@
 namespace HostFramework {
 
 // A background job as the update waits on it: finished, and the failure's text if it failed.
+class ThreadJob;
+
 class UpdateJob : public Engine::Waitable {
 public:
     virtual std::optional<std::string> error() const = 0;
+    // The job manager's handle when the job runs there (what the scripts are given), else nothing.
+    virtual std::shared_ptr<ThreadJob> threadJob() const { return nullptr; }
 };
 
 struct UpdateServices {

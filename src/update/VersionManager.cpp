@@ -1,6 +1,7 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
+#include "app/ScriptValue.h"
+#include "lua/Lua.h"
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
 #include "update/MD5Helper.h"
@@ -331,5 +334,235 @@ void VersionManager::TrackHotfixDownloadStart() { UpdateServices::Track("hotfix_
 void VersionManager::TrackHotfixDownloadEnd() { UpdateServices::Track("hotfix_download_end", false); }
 void VersionManager::TrackHotfixUnzipStart() { UpdateServices::Track("hotfix_unzip_start", false); }
 void VersionManager::TrackHotfixUnzipEnd() { UpdateServices::Track("hotfix_unzip_end", false); }
+
+// ---- the scripts' side ----
+namespace {
+
+// What a script gets from the check and the plan: the routine runs on the manager, a script
+// coroutine waits on the handle (Wait.Handle) and then reads the result from Current (nil when
+// the check failed or the routine was stopped).
+class VersionRoutine : public Engine::Waitable {
+public:
+    bool IsDone() const override { return finished || handle.IsDone(); }
+    std::optional<bool> result;
+    bool finished = false;
+    Engine::RoutineHandle handle;
+};
+
+template <class T>
+Engine::Routine<> Finish(Engine::Routine<T> routine, std::shared_ptr<VersionRoutine> out) {
+    out->result = co_await std::move(routine);
+    out->finished = true;
+}
+
+template <class T>
+Lua::Owned<VersionRoutine> Launch(VersionManager& vm, Engine::Routine<T> routine) {
+    auto out = std::make_shared<VersionRoutine>();
+    out->handle = vm.StartRoutine(Finish(std::move(routine), out));
+    return Lua::Owned<VersionRoutine>{std::move(out)};
+}
+
+// urlConfig travels as a Lua table: objects become tables keyed by text, arrays 1-based tables.
+constexpr int kMaxJsonDepth = 64;
+
+void PushJson(lua_State* L, const nlohmann::json& j, int depth) {
+    if (depth > kMaxJsonDepth) throw Engine::ArgumentError("urlConfig is nested too deeply");
+    luaL_checkstack(L, 3, "urlConfig");
+    switch (j.type()) {
+        case nlohmann::json::value_t::boolean: lua_pushboolean(L, j.get<bool>()); break;
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float: lua_pushnumber(L, j.get<double>()); break;
+        case nlohmann::json::value_t::string: {
+            const auto& t = j.get_ref<const std::string&>();
+            lua_pushlstring(L, t.data(), t.size());
+            break;
+        }
+        case nlohmann::json::value_t::array: {
+            lua_createtable(L, static_cast<int>(j.size()), 0);
+            int i = 0;
+            for (const auto& e : j) {
+                PushJson(L, e, depth + 1);
+                lua_rawseti(L, -2, ++i);
+            }
+            break;
+        }
+        case nlohmann::json::value_t::object: {
+            lua_createtable(L, 0, static_cast<int>(j.size()));
+            for (const auto& [k, v] : j.items()) {
+                lua_pushlstring(L, k.data(), k.size());
+                PushJson(L, v, depth + 1);
+                lua_rawset(L, -3);
+            }
+            break;
+        }
+        default: lua_pushnil(L); break;
+    }
+}
+
+nlohmann::json ToJson(lua_State* L, int index, int depth) {
+    if (depth > kMaxJsonDepth) throw Engine::ArgumentError("urlConfig is nested too deeply (or holds a cycle)");
+    switch (lua_type(L, index)) {
+        case LUA_TNIL: return nullptr;
+        case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
+        case LUA_TNUMBER: {
+            const double d = lua_tonumber(L, index);
+            if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) return static_cast<int64_t>(d);
+            return d;
+        }
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* t = lua_tolstring(L, index, &n);
+            return std::string(t, n);
+        }
+        case LUA_TTABLE: break;
+        default: throw Engine::ArgumentError(std::string("urlConfig cannot hold a ") + luaL_typename(L, index));
+    }
+    luaL_checkstack(L, 4, "urlConfig");
+    const int t = index > 0 ? index : lua_gettop(L) + index + 1;
+    const size_t length = lua_objlen(L, t);
+    size_t count = 0;
+    bool sequence = true;
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        ++count;
+        if (lua_type(L, -2) != LUA_TNUMBER) sequence = false;
+        lua_pop(L, 1);
+    }
+    if (sequence && count > 0 && count == length) {
+        nlohmann::json a = nlohmann::json::array();
+        for (size_t i = 1; i <= length; ++i) {
+            lua_rawgeti(L, t, static_cast<int>(i));
+            a.push_back(ToJson(L, -1, depth + 1));
+            lua_pop(L, 1);
+        }
+        return a;
+    }
+    nlohmann::json o = nlohmann::json::object();
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        if (lua_type(L, -2) != LUA_TSTRING && lua_type(L, -2) != LUA_TNUMBER) {
+            lua_pop(L, 2);
+            throw Engine::ArgumentError("urlConfig keys must be texts");
+        }
+        lua_pushvalue(L, -2);  // a copy: converting the key itself would confuse lua_next
+        size_t n = 0;
+        const char* k = lua_tolstring(L, -1, &n);
+        std::string key(k, n);
+        lua_pop(L, 1);
+        try {
+            o[key] = ToJson(L, -1, depth + 1);
+        } catch (...) {
+            lua_pop(L, 2);
+            throw;
+        }
+        lua_pop(L, 1);
+    }
+    return o;
+}
+
+Lua::Registration reg([] {
+    Lua::Class<VersionRoutine>("HostFramework.VersionRoutine")
+        .Property("isDone", [](VersionRoutine& r) { return r.IsDone(); })
+        .Method("MoveNext", [](VersionRoutine& r) { return !r.IsDone(); })
+        .Property("Current", [](VersionRoutine& r) { return r.result; });
+
+    Lua::Class<VersionManager>("HostFramework.VersionManager")
+        .Base<Manager>()
+        .Constant("maxDownloadRetryTime", VersionManager::maxDownloadRetryTime)
+        .Constant("VERSION_FILE", std::string(VersionManager::VERSION_FILE))
+        .Constant("VERSION_INFO_FILE", std::string(VersionManager::VERSION_INFO_FILE))
+        .StaticProperty("useMobileData", [] { return VersionManager::useMobileData; },
+                        [](bool v) { VersionManager::useMobileData = v; })
+        .StaticProperty("downloading", [] { return VersionManager::downloading; },
+                        [](bool v) { VersionManager::downloading = v; })
+        .StaticProperty("pauseDownload", [] { return VersionManager::pauseDownload; },
+                        [](bool v) { VersionManager::pauseDownload = v; })
+        .Static("ClearDownLoadData", [] { VersionManager::ClearDownLoadData(); })
+        .Property("downloadRetryTime", &VersionManager::downloadRetryTime)
+        .Property("downloadRetryInterval", &VersionManager::downloadRetryInterval)
+        .Property("isUpdateVersion", [](VersionManager&) { return VersionManager::isUpdateVersion; })
+        // A copy: a script changes the configuration by assigning a whole table.
+        .Property(
+            "urlConfig",
+            [](VersionManager& vm, lua_State* L) {
+                PushJson(L, vm.urlConfig, 0);
+                Lua::Table t(L, -1);
+                lua_pop(L, 1);
+                return t;
+            },
+            [](VersionManager& vm, Lua::Table config) {
+                lua_State* L = config.Push();
+                if (!L) throw Engine::ArgumentError("urlConfig must be a table");
+                const int top = lua_gettop(L);
+                nlohmann::json j;
+                try {
+                    j = ToJson(L, top, 0);
+                } catch (...) {
+                    lua_settop(L, top - 1);
+                    throw;
+                }
+                lua_settop(L, top - 1);
+                if (j.is_array() && j.empty()) j = nlohmann::json::object();
+                if (!j.is_object()) throw Engine::ArgumentError("urlConfig must be a table keyed by text");
+                vm.urlConfig = std::move(j);
+            })
+        .Method("NeedUpdateClient", [](VersionManager& vm) { return Launch(vm, vm.NeedUpdateClient()); })
+        .Method("UpdateVersion", [](VersionManager& vm) { return Launch(vm, vm.UpdateVersion()); })
+        .Method("StartUpdateVersion", [](VersionManager& vm) { return Launch(vm, vm.StartUpdateVersion()); })
+        .Method("GetDecivePath", [](VersionManager&) { return VersionManager::GetDecivePath(); })
+        .Method("GetVersionTextPath", [](VersionManager&) { return VersionManager::GetVersionTextPath(); })
+        .Method("GetPatchFile",
+                [](VersionManager&, const std::string& localVersion, const std::string& newVersion) {
+                    return VersionManager::GetPatchFile(localVersion, newVersion);
+                })
+        .Method("GetFullFile",
+                [](VersionManager&, const std::string& newVersion) { return VersionManager::GetFullFile(newVersion); });
+
+    // The update messages as the bus hands them to the scripts.
+    using Message = VersionManager::Message;
+    Lua::Class<VersionManager::MessageStruct>("HostFramework.VersionManager.MessageStruct")
+        .Property("e", [](VersionManager::MessageStruct& m) { return static_cast<int32_t>(m.e); })
+        .Property("param", [](VersionManager::MessageStruct& m, lua_State* L) {
+            lua_createtable(L, static_cast<int>(m.param.size()), 0);
+            int i = 0;
+            for (const auto& p : m.param) {
+                if (auto* t = std::get_if<std::string>(&p))
+                    lua_pushlstring(L, t->data(), t->size());
+                else if (auto* f = std::get_if<float>(&p))
+                    lua_pushnumber(L, *f);
+                else
+                    lua_pushnumber(L, static_cast<lua_Number>(std::get<int64_t>(p)));
+                lua_rawseti(L, -2, ++i);
+            }
+            Lua::Table t(L, -1);
+            lua_pop(L, 1);
+            return t;
+        });
+    // The bus hands each message to the scripts as their own copy.
+    ScriptValue::Register<VersionManager::MessageStruct>([](lua_State*, const VersionManager::MessageStruct& m) {
+        auto copy = std::make_shared<VersionManager::MessageStruct>(m);
+        void* p = copy.get();
+        return Lua::Value(Lua::HostObject{p, &Lua::ClassOf<VersionManager::MessageStruct>(), nullptr, std::move(copy)});
+    });
+    Lua::StaticClass("HostFramework.VersionManager.Message")
+        .Constant("None", static_cast<int32_t>(Message::None))
+        .Constant("CheckClientVersionFailed", static_cast<int32_t>(Message::CheckClientVersionFailed))
+        .Constant("CheckVersion", static_cast<int32_t>(Message::CheckVersion))
+        .Constant("CheckVersionFailed", static_cast<int32_t>(Message::CheckVersionFailed))
+        .Constant("Download", static_cast<int32_t>(Message::Download))
+        .Constant("DownloadSucc", static_cast<int32_t>(Message::DownloadSucc))
+        .Constant("DownloadUseMobileData", static_cast<int32_t>(Message::DownloadUseMobileData))
+        .Constant("DownloadUseWifi", static_cast<int32_t>(Message::DownloadUseWifi))
+        .Constant("DownloadFailed", static_cast<int32_t>(Message::DownloadFailed))
+        .Constant("ZipError", static_cast<int32_t>(Message::ZipError))
+        .Constant("Unzip", static_cast<int32_t>(Message::Unzip))
+        .Constant("UnzipFailed", static_cast<int32_t>(Message::UnzipFailed))
+        .Constant("Finish", static_cast<int32_t>(Message::Finish))
+        .Constant("UpdateClient", static_cast<int32_t>(Message::UpdateClient))
+        .Constant("RequestFailed", static_cast<int32_t>(Message::RequestFailed));
+});
+
+}  // namespace
 
 }  // namespace HostFramework
