@@ -1,0 +1,79 @@
+// Frames from the process start to Game.OnInitOK when there is nothing to update: the start scene,
+// the managers, the version check against a local update server, the boot states and the script host
+// over the sample package. Frames are counted on the manual clock; the time per boot is measured too.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/AppFacade.h"
+#include "app/GameManager.h"
+#include "app/StartScene.h"
+#include "engine/Runtime.h"
+#include "engine/WebRequest.h"
+#include "resources/ResourceManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct UpdateServer {
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    UpdateServer() {
+        http.Get(R"(/resource2\.php)", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(R"({"apk_version":"1","host":"http://127.0.0.1/","current":{"resversion":"1"},"resources":[]})",
+                            "application/json");
+        });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+    }
+    ~UpdateServer() {
+        http.stop();
+        thread.join();
+    }
+};
+
+void BM_FramesToInitOK(benchmark::State& state) {
+    UpdateServer server;
+    std::string tmpl = (fs::temp_directory_path() / "boot-bench-XXXXXX").string();
+    const fs::path dir = mkdtemp(tmpl.data());
+    fs::copy(fs::path(SHELL_BIN_DIR).parent_path() / "sample/package", dir / "package", fs::copy_options::recursive);
+    std::ofstream(dir / "package/res/internal/configurl.txt")
+        << R"({"downLoadServerUrl": "http://127.0.0.1:)" << server.port << R"(/", "gameServer": {"host": "127.0.0.1", "port": 1}})";
+    int64_t frames = 0, boots = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(dir / "data");
+        state.ResumeTiming();
+        {
+            Engine::Runtime rt;
+            rt.app().packagePath = (dir / "package").string();
+            rt.app().persistentDataPath = (dir / "data").string();
+            HostFramework::RegisterStartScene();
+            rt.scenes().LoadScene("Start");
+            int64_t n = 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!HostFramework::GameManager::initialize && std::chrono::steady_clock::now() < end) {
+                // No clock time passes while a request is out: the frames counted are the boot's own.
+                rt.Step(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : 1.0 / 60.0);
+                if (Engine::WebRequest::ActiveCount() == 0) ++n;
+            }
+            frames += n;
+            ++boots;
+            if (auto* rm = HostFramework::AppFacade::resourceManager()) rm->Clear();
+        }
+        HostFramework::GameManager::initialize = false;
+    }
+    state.counters["frames_to_OnInitOK"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(boots));
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_FramesToInitOK)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
