@@ -11,20 +11,13 @@
 #include "engine/Runtime.h"
 #include "engine/ThreadPool.h"
 
+#include "engine/TextCompare.h"
+
 namespace Engine {
 
 namespace {
 
-bool IEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
-}
+bool IEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);

@@ -7,6 +7,8 @@
 
 #include "engine/AssetBundleManifest.h"
 
+#include "engine/TextCompare.h"
+
 namespace Engine {
 
 #define DEFINE_KIND(Class, full, Base)                                  \
@@ -28,16 +30,7 @@ DEFINE_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", AssetType::Object
 
 namespace {
 
-bool IEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
-}
+bool IEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
 
 std::string_view Extension(std::string_view path) {
     auto slash = path.find_last_of('/');

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/Component.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Messages.h"
@@ -19,17 +20,6 @@ namespace {
 
 Runtime* g_current = nullptr;
 uint64_t g_generation = 0;
-
-template <class Fn>
-void Guard(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e.what());
-    } catch (...) {
-        Log::Exception("unknown exception");
-    }
-}
 
 }  // namespace
 

@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 
 namespace Engine {
-
-namespace {
-
-template <class Fn>
-void Guard(Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e.what());
-    } catch (...) {
-        Log::Exception("unknown exception");
-    }
-}
-
-}  // namespace
 
 SceneObject::SceneObject(std::string name) : Object(std::move(name)) {}
 SceneObject::~SceneObject() = default;

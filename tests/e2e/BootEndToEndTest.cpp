@@ -116,7 +116,7 @@ TEST_F(BootEndToEnd, FirstStartPatchesThenTheGameLogsInAndTheNextStartFetchesNot
 
     // The unpacked files are the patch's own, and the patch number is recorded.
     EXPECT_EQ(ReadFile(dir / "data/data/data/res/version.txt"), "2");
-    EXPECT_EQ(ReadFile(dir / "data/data/Lua/Game.lua"), ReadFile(kSampleSource / "patches/2/Lua/Game.lua"));
+    EXPECT_EQ(ReadFile(dir / "data/data/Lua/GameBuild.lua"), ReadFile(kSampleSource / "patches/2/Lua/GameBuild.lua"));
     EXPECT_EQ(ReadFile(dir / "data/data/data/res/internal/language/language.txt"),
               ReadFile(kSampleSource / "patches/2/data/res/internal/language/language.txt"));
 

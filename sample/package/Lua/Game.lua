@@ -8,7 +8,7 @@ local Util = HostFramework.Util
 
 local MSG_LOGIN = 1001
 local USER_ID = 42
-Game.build = "packaged"
+Game.build = require("GameBuild")
 
 local Lobby = { __cname = "LobbyState" }
 
