@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/ScriptValue.h"
+#include "app/ThreadJob.h"
 #include "engine/ThreadPool.h"
 #include "lua/Lua.h"
 #include "network/BytesAllocator.h"
@@ -48,25 +50,29 @@ std::vector<uint8_t> GZipDecompresser::Inflate(std::string_view compressedData) 
     return output;
 }
 
-void GZipDecompresser::DecompressAsync(std::string compressedData, ResultHook onResult, ErrorHook onError) {
-    Engine::ThreadPool::Shared().Enqueue(
-        [data = std::move(compressedData), onResult = std::move(onResult), onError = std::move(onError)]() {
-            std::vector<uint8_t> result;
-            try {
-                result = Inflate(data);
-            } catch (const std::exception& e) {
-                if (onError) onError(e.what());
-                return;
-            }
-            if (onResult) onResult(std::move(result));
-        });
+std::shared_ptr<ThreadJob> GZipDecompresser::DecompressAsync(std::string compressedData) {
+    auto job = std::make_shared<ThreadJob>(0, std::thread::id{});
+    // The work item shares the job, so the handle may be dropped while it runs.
+    Engine::ThreadPool::Shared().Enqueue([data = std::move(compressedData), job]() {
+        std::vector<uint8_t> result;
+        try {
+            result = Inflate(data);
+        } catch (const std::exception& e) {
+            job->SetError(e.what());
+            return;
+        }
+        job->SetResult(Lua::Bytes(std::move(result)));
+    });
+    return job;
 }
 
-// DecompressAsync joins these once the background job handle it answers with is available.
 static Lua::Registration reg([] {
+    // The job's result reaches the scripts as a byte string.
+    ScriptValue::Register<Lua::Bytes>([](lua_State*, const Lua::Bytes& bytes) { return Lua::Value(bytes); });
     Lua::Class<GZipDecompresser>("HostFramework.GZipDecompresser")
         .Static("GetInstance", [] { return GZipDecompresser::GetInstance(); })
-        .StaticProperty("instance", [] { return GZipDecompresser::instance(); });
+        .StaticProperty("instance", [] { return GZipDecompresser::instance(); })
+        .Static("DecompressAsync", [](std::string compressedData) { return GZipDecompresser::DecompressAsync(std::move(compressedData)); });
 });
 
 }  // namespace HostFramework

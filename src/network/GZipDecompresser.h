@@ -1,7 +1,7 @@
 #pragma once
 // Inflates a GZIP buffer on the process thread pool, reading through one pooled 1,024-byte chunk.
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,16 +10,16 @@
 
 namespace HostFramework {
 
+class ThreadJob;
+
 // The singleton instance holds no state; the scripts reach the class through it.
 class GZipDecompresser : public Singleton<GZipDecompresser> {
     ENGINE_TYPE_NAME("HostFramework.GZipDecompresser")
 public:
-    using ResultHook = std::function<void(std::vector<uint8_t> inflated)>;
-    using ErrorHook = std::function<void(const std::string& error)>;
-
-    // Queues the work on Engine::ThreadPool::Shared() and returns at once. Exactly one of the hooks
-    // runs, on the pool thread.
-    static void DecompressAsync(std::string compressedData, ResultHook onResult, ErrorHook onError);
+    // Queues the work on Engine::ThreadPool::Shared() and answers at once with the job, which the
+    // pool thread finishes: SetResult with the inflated bytes (a Lua::Bytes), or SetError. The job
+    // has id 0 and no thread of its own, and is not one of ThreadManager's jobs.
+    static std::shared_ptr<ThreadJob> DecompressAsync(std::string compressedData);
 
     // The work item: all inflated bytes, or std::runtime_error when the input is empty, not GZIP,
     // corrupt or truncated.

@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <mutex>
+#include <any>
+#include <chrono>
 #include <optional>
 #include <string>
 
+#include "app/ThreadJob.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "network/BytesAllocator.h"
 #include "network/GZipDecompresser.h"
 #include "network/TcpTestPeer.h"
+#include "support/ScriptHost.h"
 
 using HostFramework::GZipDecompresser;
+using HostFramework::ThreadJob;
 
 namespace {
 
@@ -30,39 +33,31 @@ std::string GzipOf(const std::string& text) {
     return out;
 }
 
-struct Outcome {
-    std::mutex mutex;
-    std::atomic<bool> done{false};
-    std::optional<std::string> result;
-    std::optional<std::string> error;
-};
+// Starts the job and polls it, with a bounded deadline, until the pool thread has finished it.
+std::shared_ptr<ThreadJob> RunJob(const std::string& input) {
+    auto job = GZipDecompresser::DecompressAsync(input);
+    EXPECT_TRUE(job);
+    if (!job) return job;
+    EXPECT_EQ(job->JobID(), 0);
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return job->finished(); }));
+    return job;
+}
 
-void RunJob(const std::string& input, Outcome& o) {
-    GZipDecompresser::DecompressAsync(
-        input,
-        [&o](std::vector<uint8_t> bytes) {
-            std::lock_guard lock(o.mutex);
-            o.result.emplace(bytes.begin(), bytes.end());
-            o.done = true;
-        },
-        [&o](const std::string& e) {
-            std::lock_guard lock(o.mutex);
-            o.error = e;
-            o.done = true;
-        });
-    ASSERT_TRUE(TestSupport::PollUntil([&] { return o.done.load(); }));
+std::optional<std::string> ResultOf(const ThreadJob& job) {
+    std::any r = job.Current();
+    if (!r.has_value()) return std::nullopt;
+    const auto& bytes = std::any_cast<const Lua::Bytes&>(r);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(GZipDecompresserTest, InflatesOnThePoolAndGivesItsChunkBack) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i * 7919 % 100003) + "\n";  // many reads of 1,024
     int32_t before = Network::BytesAllocator::HandedOutCount();
-    Outcome o;
-    RunJob(GzipOf(text), o);
-    std::lock_guard lock(o.mutex);
-    ASSERT_TRUE(o.result.has_value()) << o.error.value_or("");
-    EXPECT_FALSE(o.error.has_value());
-    EXPECT_EQ(*o.result, text);
+    auto job = RunJob(GzipOf(text));
+    ASSERT_TRUE(job && job->finished());
+    EXPECT_FALSE(job->error().has_value()) << job->error().value_or("");
+    EXPECT_EQ(ResultOf(*job), text);
     EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before);
 }
 
@@ -82,11 +77,10 @@ TEST(GZipDecompresserTest, BadInputEndsTheJobWithAnError) {
     };
     for (const auto& c : cases) {
         int32_t before = Network::BytesAllocator::HandedOutCount();
-        Outcome o;
-        RunJob(c.input, o);
-        std::lock_guard lock(o.mutex);
-        EXPECT_TRUE(o.error.has_value()) << c.name;
-        EXPECT_FALSE(o.result.has_value()) << c.name;
+        auto job = RunJob(c.input);
+        ASSERT_TRUE(job && job->finished()) << c.name;
+        EXPECT_TRUE(job->error().has_value()) << c.name;
+        EXPECT_FALSE(ResultOf(*job).has_value()) << c.name;
         EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before) << c.name;
     }
 }
@@ -97,6 +91,35 @@ TEST(GZipDecompresserTest, TheSingletonLivesOnItsOwnPersistentObject) {
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->gameObject()->name(), "Singleton-HostFramework.GZipDecompresser");
     EXPECT_EQ(GZipDecompresser::instance(), instance);
+}
+
+TEST(GZipDecompresserTest, AScriptWaitsOnTheJobAndReadsTheInflatedBytes) {
+    Engine::Runtime rt;
+    TestSupport::ScriptHost host{rt};
+    const std::string text = std::string(3000, 'a') + std::string("\0\1binary\xff", 10) + "end";
+    const std::string packed = GzipOf(text);
+    host.state->SetGlobal("packed", Lua::Bytes(packed.begin(), packed.end()));
+    host.Eval(R"(
+        Wait.Start(function()
+            local good = HostFramework.GZipDecompresser.DecompressAsync(packed)
+            local bad = HostFramework.GZipDecompresser.DecompressAsync("not gzip")
+            Wait.Handle(good)
+            Wait.Handle(bad)
+            got = { good.finished, good.error, good.Current, bad.finished, bad.error ~= nil, bad.Current }
+            done = true
+        end)
+    )");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!host.Eval("return done == true").AsBool() && std::chrono::steady_clock::now() < end) rt.StepFrames(1);
+    ASSERT_TRUE(host.Eval("return done == true").AsBool());
+    auto got = host.state->DoString("return unpack(got, 1, 6)");
+    ASSERT_EQ(got.size(), 6u);
+    EXPECT_TRUE(got[0].AsBool());
+    EXPECT_TRUE(got[1].IsNil());
+    EXPECT_EQ(got[2].AsText(), text);
+    EXPECT_TRUE(got[3].AsBool());
+    EXPECT_TRUE(got[4].AsBool());
+    EXPECT_TRUE(got[5].IsNil());
 }
 
 }  // namespace
