@@ -8,11 +8,11 @@
 #include <random>
 #include <string>
 
+#include "app/AppConst.h"
 #include "engine/App.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Runtime.h"
 #include "resources/AssetManager.h"
-#include "resources/BundleFiles.h"
 #include "resources/BundleManager.h"
 #include "resources/SceneLoadManger.h"
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int kChains = 50, kChainLength = 10;  // 500 bundles
 
 std::string Name(int chain, int link) { return "c" + std::to_string(chain) + "_" + std::to_string(link); }
-std::string Bundle(int chain, int link) { return Name(chain, link) + BundleFiles::ExtName(); }
+std::string Bundle(int chain, int link) { return Name(chain, link) + AppConst::ExtName; }
 
 // Packs 500 one-asset bundles, each depending on the one before it in its chain, into a package.
 struct Package {

@@ -1,7 +1,6 @@
 #include "resources/AndroidAssets.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include "engine/App.h"
 
@@ -45,20 +44,26 @@ int64_t AndroidAssets::GetFileSize(const std::string& path) {
     return ec ? 0 : int64_t(n);
 }
 
-std::optional<std::string> AndroidAssets::ReadAllText(const std::string& path) {
-    auto in = GetStream(path);
+namespace {
+// The whole stream into a buffer sized from the file, without an intermediate copy.
+template <class Buffer>
+std::optional<Buffer> ReadAll(const std::string& path) {
+    auto full = Confined(path);
+    if (!full) return std::nullopt;
+    std::error_code ec;
+    const auto size = fs::file_size(*full, ec);
+    if (ec) return std::nullopt;
+    std::ifstream in(*full, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in->rdbuf();
-    if (in->bad()) return std::nullopt;
-    return std::move(ss).str();
+    Buffer out(size_t(size), 0);
+    if (size != 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return std::nullopt;
+    return out;
 }
+}  // namespace
 
-std::optional<Lua::Bytes> AndroidAssets::ReadAllBytes(const std::string& path) {
-    auto s = ReadAllText(path);
-    if (!s) return std::nullopt;
-    return Lua::Bytes(s->begin(), s->end());
-}
+std::optional<std::string> AndroidAssets::ReadAllText(const std::string& path) { return ReadAll<std::string>(path); }
+
+std::optional<Lua::Bytes> AndroidAssets::ReadAllBytes(const std::string& path) { return ReadAll<Lua::Bytes>(path); }
 
 bool AndroidAssets::FileExists(const std::string& path) { return GetStream(path) != nullptr; }
 

@@ -1,13 +1,13 @@
 #include "resources/AssetManager.h"
 
+#include "app/AppConst.h"
 #include "engine/AssetBundle.h"
-#include "resources/BundleFiles.h"
 #include "resources/BundleManager.h"
 
 namespace HostFramework {
 
 std::string AssetManager::CheckPathExtension(const std::string& path) {
-    const std::string& ext = BundleFiles::ExtName();
+    const std::string& ext = AppConst::ExtName;
     if (path == "data") return path;
     if (path.size() >= ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) return path;
     return path + ext;

@@ -5,7 +5,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
 #include "resources/AssetManager.h"
-#include "resources/BundleFiles.h"
+#include "resources/LoadManager.h"
 
 namespace HostFramework {
 
@@ -26,7 +26,7 @@ std::vector<Loading>& Stack() {
 bool ClosesCycle(const std::string& path, LoadSource source) {
     auto& stack = Stack();
     auto it = std::find_if(stack.begin(), stack.end(), [&](const Loading& l) {
-        return l.source == source && BundleFiles::PathEquals(*l.path, path);
+        return l.source == source && LoadManager::PathEquals(*l.path, path);
     });
     if (it == stack.end()) return false;
     std::string chain;
@@ -103,7 +103,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, 
     task->referenceCount = 1;
     task->path = path;
     task->source = source;
-    task->SetBundle(BundleFiles::LoadAssetBundle(path, source));
+    task->SetBundle(LoadManager::LoadAssetBundle(path, source));
     task->dependencies = std::move(deps);
     // A bundle that failed to open is cached all the same, with no bundle.
     m_Cache.push_back(task);
@@ -144,7 +144,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadAsyncImpl(const std::string& path,
             if (auto h = LoadAsyncImpl(name, source)) deps.push_back(std::move(h));
     }
     auto task = std::make_shared<BundleTask>();
-    task->request = BundleFiles::LoadAssetBundleAsync(path, source);
+    task->request = LoadManager::LoadAssetBundleAsync(path, source);
     task->referenceCount = 1;
     task->path = path;
     task->source = source;

@@ -1,12 +1,15 @@
 #include "resources/LoadManager.h"
 
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <vector>
 
 #include "app/Util.h"
 #include "engine/App.h"
+#include "engine/AssetBundle.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
 #include "resources/AndroidAssets.h"
@@ -23,23 +26,82 @@ std::string JoinPath(const std::string& root, const std::string& path) {
     return root + "/" + path;
 }
 
-std::optional<std::string> ReadWhole(const std::string& fullPath) {
+// A whole file of the file system into a buffer sized from it; nothing on any failure.
+template <class Buffer>
+std::optional<Buffer> ReadWhole(const std::string& fullPath) {
     std::error_code ec;
     if (!fs::is_regular_file(fullPath, ec)) return std::nullopt;
+    const auto size = fs::file_size(fullPath, ec);
+    if (ec) return std::nullopt;
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    Buffer out(size_t(size), 0);
+    if (size != 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return std::nullopt;
+    return out;
 }
 
-Lua::Bytes ToBytes(const std::string& s) { return Lua::Bytes(s.begin(), s.end()); }
-}  // namespace
+std::string DataRoot() { return Util::LUA_HOTFIX_PATH(); }
+std::string SecondDataRoot() { return Util::SECOND_HOTFIX_PATH(); }
+std::string PackageRoot() { return Util::PackagePath(); }
 
-std::string LoadManager::DataRoot() { return Util::LUA_HOTFIX_PATH(); }
-std::string LoadManager::SecondDataRoot() { return Util::SECOND_HOTFIX_PATH(); }
-std::string LoadManager::PackageRoot() { return Util::PackagePath(); }
+// LoadData under any source, into either kind of buffer.
+template <class Buffer>
+std::optional<Buffer> Load(const std::string& path, LoadSource source) {
+    auto fromPackage = [](const std::string& p) {
+        if constexpr (std::is_same_v<Buffer, std::string>)
+            return AndroidAssets::ReadAllText(p);
+        else
+            return AndroidAssets::ReadAllBytes(p);
+    };
+    if (source == LoadSource::Auto) {
+        // Tested before it is read, so a hot-update file is tested once and read once.
+        for (LoadSource folder : {LoadSource::Data, LoadSource::SecondData})
+            if (LoadManager::FileExists(path, folder))
+                return ReadWhole<Buffer>(LoadManager::GetFullPath(LoadManager::StandardizePath(path), folder));
+        return fromPackage(LoadManager::StandardizePath(path));
+    }
+    const std::string p = LoadManager::StandardizePath(path);
+    if (source == LoadSource::Package) return fromPackage(p);
+    return ReadWhole<Buffer>(LoadManager::GetFullPath(p, source));
+}
+
+// The full path of the bundle file "data/" + path in the source it is opened from, or nothing
+// (logged) when Auto finds it nowhere. `sync` selects the synchronous form: its path keeps its
+// backslashes, and a missing file also lists the packaged resources folder.
+std::optional<std::string> BundleFile(const std::string& path, LoadSource source, bool sync) {
+    const std::string file = JoinPath("data", path);
+    auto opened = [&](LoadSource from) { return LoadManager::GetFullPath(sync ? file : LoadManager::StandardizePath(file), from); };
+    if (source != LoadSource::Auto) return opened(source);
+    if (LoadManager::FileExists(file, LoadSource::SecondData)) return opened(LoadSource::SecondData);
+    if (LoadManager::FileExists(file, LoadSource::Data)) return opened(LoadSource::Data);
+    if (AndroidAssets::GetStream(LoadManager::StandardizePath(file))) return opened(LoadSource::Package);
+
+    Engine::Log::Error("file " + LoadManager::GetFullPath(file, LoadSource::Package) + " not exist!");
+    if (sync) {
+        // A diagnostic only: a folder that cannot be listed must not turn the empty result into
+        // an error.
+        std::error_code ec;
+        fs::directory_iterator it(PackageRoot(), ec), end;
+        std::vector<std::string> files, dirs;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            (it->is_directory(e2) ? dirs : files).push_back(it->path().string());
+        }
+        for (auto& f : files) Engine::Log::Info("GetFiles " + f);
+        for (auto& d : dirs) Engine::Log::Info("GetDirectories " + d);
+    }
+    return std::nullopt;
+}
+
+// Bundles the scripts open themselves stay open until they unload them. Never destroyed, like the
+// engine's own list of open bundles.
+void KeepForScripts(const std::shared_ptr<Engine::AssetBundle>& bundle) {
+    static auto* kept = new std::vector<std::shared_ptr<Engine::AssetBundle>>();
+    if (!bundle) return;
+    kept->erase(std::remove_if(kept->begin(), kept->end(), [](auto& b) { return b->IsDestroyed(); }), kept->end());
+    if (std::find(kept->begin(), kept->end(), bundle) == kept->end()) kept->push_back(bundle);
+}
+}  // namespace
 
 std::string LoadManager::StandardizePath(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -53,9 +115,9 @@ bool LoadManager::PathCharEquals(char c1, char c2) {
     return lower(c1) == lower(c2);
 }
 
-bool LoadManager::PathEquals(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-    if (a == b) return true;
-    if (!a || !b || a->size() != b->size()) return false;
+bool LoadManager::PathEquals(std::optional<std::string_view> a, std::optional<std::string_view> b) {
+    if (!a || !b) return !a && !b;
+    if (a->size() != b->size()) return false;
     for (size_t i = 0; i < a->size(); ++i)
         if (!PathCharEquals((*a)[i], (*b)[i])) return false;
     return true;
@@ -98,29 +160,13 @@ int64_t LoadManager::GetFileSize(const std::string& path, LoadSource source) {
     return GetFileSizeImpl(GetFullPath(p, source));
 }
 
-std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) {
-    auto s = ReadWhole(fullPath);
-    if (!s) return std::nullopt;
-    return ToBytes(*s);
-}
+std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) { return ReadWhole<Lua::Bytes>(fullPath); }
 
 std::optional<std::string> LoadManager::LoadBytesAsString(const std::string& path, LoadSource source) {
-    if (source == LoadSource::Auto) {
-        if (FileExists(path, LoadSource::Data)) return ReadWhole(GetFullPath(StandardizePath(path), LoadSource::Data));
-        if (FileExists(path, LoadSource::SecondData))
-            return ReadWhole(GetFullPath(StandardizePath(path), LoadSource::SecondData));
-        return AndroidAssets::ReadAllText(StandardizePath(path));
-    }
-    const std::string p = StandardizePath(path);
-    if (source == LoadSource::Package) return AndroidAssets::ReadAllText(p);
-    return ReadWhole(GetFullPath(p, source));
+    return Load<std::string>(path, source);
 }
 
-std::optional<Lua::Bytes> LoadManager::LoadData(const std::string& path, LoadSource source) {
-    auto s = LoadBytesAsString(path, source);
-    if (!s) return std::nullopt;
-    return ToBytes(*s);
-}
+std::optional<Lua::Bytes> LoadManager::LoadData(const std::string& path, LoadSource source) { return Load<Lua::Bytes>(path, source); }
 
 Lua::Bytes LoadManager::RemoveBOM(Lua::Bytes data) {
     if (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) data.erase(data.begin(), data.begin() + 3);
@@ -129,42 +175,29 @@ Lua::Bytes LoadManager::RemoveBOM(Lua::Bytes data) {
 
 std::string LoadManager::LoadText(const std::string& path) { return LoadText(path, LoadSource::Auto); }
 
-std::string LoadManager::LoadText(const std::string& path, LoadSource source) {
-    auto data = LoadData(path, source);
+std::string LoadManager::LoadText(const std::string& path, LoadSource source, const std::string* encoding) {
+    // Read as a string: the text needs no second copy on its way out.
+    auto data = Load<std::string>(path, source);
     if (!data) return "";
-    Lua::Bytes text = RemoveBOM(std::move(*data));
-    return std::string(text.begin(), text.end());
+    if (data->size() >= 3 && data->compare(0, 3, "\xEF\xBB\xBF") == 0) data->erase(0, 3);
+    if (!encoding) return std::move(*data);
+    icu::UnicodeString text(data->data(), int32_t(data->size()), encoding->c_str());
+    if (text.isBogus()) throw Engine::ArgumentError("unknown text encoding " + *encoding);
+    std::string utf8;
+    text.toUTF8String(utf8);
+    return utf8;
 }
 
-std::optional<std::string> LoadManager::BundleFilePath(const std::string& path, LoadSource source, bool listPackage) {
-    const std::string file = JoinPath("data", path);
-    if (source != LoadSource::Auto) return GetFullPath(listPackage ? file : StandardizePath(file), source);
-    LoadSource chosen;
-    if (FileExists(file, LoadSource::SecondData))
-        chosen = LoadSource::SecondData;
-    else if (FileExists(file, LoadSource::Data))
-        chosen = LoadSource::Data;
-    else if (AndroidAssets::GetStream(StandardizePath(file)))
-        chosen = LoadSource::Package;
-    else {
-        Engine::Log::Error("file " + GetFullPath(file, LoadSource::Package) + " not exist!");
-        if (listPackage) {
-            // A diagnostic only: a folder that cannot be listed must not turn the empty result
-            // into an error.
-            std::error_code ec;
-            fs::directory_iterator it(PackageRoot(), ec), end;
-            std::vector<std::string> files, dirs;
-            for (; !ec && it != end; it.increment(ec)) {
-                std::error_code e2;
-                (it->is_directory(e2) ? dirs : files).push_back(it->path().string());
-            }
-            for (auto& f : files) Engine::Log::Info("GetFiles " + f);
-            for (auto& d : dirs) Engine::Log::Info("GetDirectories " + d);
-        }
-        return std::nullopt;
-    }
-    // The synchronous form joins without converting backslashes; the asynchronous one converts.
-    return GetFullPath(listPackage ? file : StandardizePath(file), chosen);
+std::shared_ptr<Engine::AssetBundle> LoadManager::LoadAssetBundle(const std::string& path, LoadSource source) {
+    auto file = BundleFile(path, source, true);
+    if (!file) return nullptr;
+    return Engine::AssetBundle::LoadFromFile(*file);
+}
+
+std::shared_ptr<Engine::AssetBundleCreateRequest> LoadManager::LoadAssetBundleAsync(const std::string& path, LoadSource source) {
+    auto file = BundleFile(path, source, false);
+    if (!file) return nullptr;
+    return Engine::AssetBundle::LoadFromFileAsync(*file);
 }
 
 ScriptFileLookup& ScriptFileLookup::Instance() {
@@ -176,7 +209,8 @@ static Lua::Registration reg([] {
     using LS = LoadSource;
     Lua::Class<LoadManager>("HostFramework.LoadManager")
         .Static("StandardizePath", &LoadManager::StandardizePath)
-        .Static("PathEquals", &LoadManager::PathEquals)
+        .Static("PathEquals",
+                [](std::optional<std::string> a, std::optional<std::string> b) { return LoadManager::PathEquals(a, b); })
         .Static("GetFullPath", &LoadManager::GetFullPath)
         .Static("FileExists", [](const std::string& p) { return LoadManager::FileExists(p); })
         .Static("FileExists", [](const std::string& p, LS s) { return LoadManager::FileExists(p, s); })
@@ -186,10 +220,30 @@ static Lua::Registration reg([] {
         .Static("LoadData", [](const std::string& p, LS s) { return LoadManager::LoadData(p, s); })
         .Static("LoadText", [](const std::string& p) { return LoadManager::LoadText(p); })
         .Static("LoadText", [](const std::string& p, LS s) { return LoadManager::LoadText(p, s); })
+        .Static("LoadText",
+                [](const std::string& p, LS s, std::optional<std::string> encoding) {
+                    return LoadManager::LoadText(p, s, encoding ? &*encoding : nullptr);
+                })
+        .Static("LoadAssetBundle",
+                [](const std::string& p, std::optional<LS> s) {
+                    auto bundle = LoadManager::LoadAssetBundle(p, s.value_or(LS::Auto));
+                    KeepForScripts(bundle);
+                    return bundle;
+                })
+        .Static("LoadAssetBundleAsync",
+                [](const std::string& p, std::optional<LS> s) { return LoadManager::LoadAssetBundleAsync(p, s.value_or(LS::Auto)); })
         .StaticProperty("loadFromEditor", [] { return LoadManager::loadFromEditor; },
                         [](bool v) { LoadManager::loadFromEditor = v; })
         .StaticProperty("useDownloadData", [] { return LoadManager::useDownloadData; },
                         [](bool v) { LoadManager::useDownloadData = v; });
+    // What LoadAssetBundleAsync answers with; a script waits on it and takes the bundle.
+    Lua::Class<Engine::AssetBundleCreateRequest>("Engine.AssetBundleCreateRequest")
+        .Property("isDone", [](Engine::AssetBundleCreateRequest& r) { return r.isDone(); })
+        .Property("progress", [](Engine::AssetBundleCreateRequest& r) { return r.progress(); })
+        .Property("assetBundle", [](Engine::AssetBundleCreateRequest& r) {
+            KeepForScripts(r.assetBundle());
+            return r.assetBundle();
+        });
     Lua::StaticClass("HostFramework.LoadSource")
         .Constant("Auto", 0)
         .Constant("Package", 1)

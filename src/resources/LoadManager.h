@@ -1,47 +1,56 @@
 #pragma once
 // The file resolver: relative paths under the hot-update folder, the second download folder or the
-// application package, each operation with its own order under LoadSource::Auto.
+// application package, each operation with its own order under LoadSource::Auto. Scripts, bundles
+// and texts are all read through it. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "lua/Core.h"
 #include "lua/ScriptFiles.h"
 #include "resources/LoadSource.h"
+
+namespace Engine {
+class AssetBundle;
+class AssetBundleCreateRequest;
+}  // namespace Engine
 
 namespace HostFramework {
 
 class LoadManager {
 public:
     static std::string StandardizePath(std::string path);
-    static bool PathEquals(const std::optional<std::string>& path1, const std::optional<std::string>& path2);
+    // Case-insensitive, a backslash counting as a slash; two missing paths are equal.
+    static bool PathEquals(std::optional<std::string_view> path1, std::optional<std::string_view> path2);
     static bool PathCharEquals(char c1, char c2);
     static std::string GetFullPath(const std::string& path, LoadSource source);
     static bool FileExists(const std::string& path, LoadSource source = LoadSource::Auto);
     static int64_t GetFileSize(const std::string& path, LoadSource source = LoadSource::Auto);
     static std::optional<Lua::Bytes> LoadData(const std::string& path, LoadSource source = LoadSource::Auto);
     static std::string LoadText(const std::string& path);
-    static std::string LoadText(const std::string& path, LoadSource source);
+    // `encoding` names the text's character set; nothing means UTF-8, which is taken as it is.
+    // Engine::ArgumentError for a character set that is not known.
+    static std::string LoadText(const std::string& path, LoadSource source, const std::string* encoding = nullptr);
     static Lua::Bytes RemoveBOM(Lua::Bytes data);
     static int64_t GetFileSizeImpl(const std::string& fullPath);
     static std::optional<Lua::Bytes> ReadAllBytesImpl(const std::string& fullPath);
     static std::string GetAndroidAssetsPath(const std::string& path) { return path; }
 
-    // The bundle file "data/" + path that LoadAssetBundle and LoadAssetBundleAsync open: the full
-    // path in the chosen source, or nothing (logged) when Auto finds it nowhere. `listPackage` adds
-    // the diagnostic listing of the packaged resources folder of the synchronous form.
-    static std::optional<std::string> BundleFilePath(const std::string& path, LoadSource source, bool listPackage);
+    // Opens the bundle file "data/" + path at once. Under Auto from the second download folder, the
+    // hot-update folder or the package, whichever has it first; a file that is nowhere logs
+    // "file {0} not exist!", lists the packaged resources folder and gives nothing. An explicit
+    // source opens its path without testing it first.
+    static std::shared_ptr<Engine::AssetBundle> LoadAssetBundle(const std::string& path, LoadSource source = LoadSource::Auto);
+    // The same across frames; a file that is nowhere only logs and gives nothing.
+    static std::shared_ptr<Engine::AssetBundleCreateRequest> LoadAssetBundleAsync(const std::string& path,
+                                                                                 LoadSource source = LoadSource::Auto);
 
     static inline bool loadFromEditor = false;
     static inline bool useDownloadData = false;
 
-    // Roots of the sources: hot-update folder and second download folder (both ending in "/"), and
-    // the packaged resources folder.
-    static std::string DataRoot();
-    static std::string SecondDataRoot();
-    static std::string PackageRoot();
-
-    // Same bytes as LoadData, as text, without the conversion (the script loader's read).
+    // Same bytes as LoadData, as a string (the script loader's read and the scripts' byte buffers).
     static std::optional<std::string> LoadBytesAsString(const std::string& path, LoadSource source);
 };
 

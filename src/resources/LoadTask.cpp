@@ -1,11 +1,11 @@
 #include "resources/LoadTask.h"
 
-#include "resources/BundleFiles.h"
+#include "resources/LoadManager.h"
 
 namespace HostFramework {
 
 bool LoadTask::PathEquals(std::string_view otherPath, LoadSource otherSource) const {
-    return source == otherSource && BundleFiles::PathEquals(path, otherPath);
+    return source == otherSource && LoadManager::PathEquals(path, otherPath);
 }
 
 bool LoadTask::NamesMatch(std::string_view a, std::string_view b) {

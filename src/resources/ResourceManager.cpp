@@ -3,13 +3,14 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include "app/AppConst.h"
 #include "engine/App.h"
 #include "engine/AssetKinds.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
 #include "resources/AssetManager.h"
-#include "resources/BundleFiles.h"
+#include "resources/LoadManager.h"
 #include "resources/BundleManager.h"
 #include "resources/ResourceView.h"
 #include "resources/SceneLoadManger.h"
@@ -57,7 +58,7 @@ void ResourceManager::Initialize(const std::string& manifestName) {
 
 void ResourceManager::LoadResConfig() {
     const std::string file = Engine::GetApp().persistentDataPath + "/data/Lua" + configPath;
-    auto text = BundleFiles::LoadData(file, LoadSource::Data);
+    auto text = LoadManager::LoadData(file, LoadSource::Data);
     if (!text) return;
     // The table comes with patches. A broken one is logged and read as empty, so the boot still
     // reaches the update that replaces it.
@@ -79,7 +80,7 @@ std::string ResourceManager::GetAssetPath(const std::string& resName) const {
 
 std::string ResourceManager::GetRealPath(const std::string& abName) {
     std::string path = LowerInvariant(abName);
-    const std::string& ext = BundleFiles::ExtName();
+    const std::string& ext = AppConst::ExtName;
     if (path == "data" || EndsWith(path, ext)) return path;
     return path + ext;
 }
@@ -97,37 +98,36 @@ std::shared_ptr<LoadTaskR> ResourceManager::LoadAssetAsync(const std::string& pa
 }
 
 void ResourceManager::LoadScene(const std::string& loadScenePath, bool isAdditive) {
-    SceneLoadManger::LoadScene(LowerInvariant(loadScenePath + BundleFiles::ExtName()), FileNameWithoutExtension(loadScenePath),
+    SceneLoadManger::LoadScene(LowerInvariant(loadScenePath + AppConst::ExtName), FileNameWithoutExtension(loadScenePath),
                                isAdditive, LoadSource::Auto);
 }
 
 std::shared_ptr<LoadTaskR> ResourceManager::LoadSceneAsync(const std::string& loadSceneName, bool isAdditive) {
-    return SceneLoadManger::LoadSceneAsync("scenes" + BundleFiles::ExtName(), loadSceneName, isAdditive, LoadSource::Auto);
+    return SceneLoadManger::LoadSceneAsync("scenes" + AppConst::ExtName, loadSceneName, isAdditive, LoadSource::Auto);
 }
 
 bool ResourceManager::FileExists(const std::string& path, LoadSource source) {
-    return BundleFiles::FileExists(path + BundleFiles::ExtName(), source);
+    return LoadManager::FileExists(path + AppConst::ExtName, source);
 }
 
 int64_t ResourceManager::GetFileSize(const std::string& path, LoadSource source) {
-    return BundleFiles::GetFileSize(path, source);
+    return LoadManager::GetFileSize(path, source);
 }
 
-std::optional<std::string> ResourceManager::LoadData(const std::string& path, LoadSource source) {
-    return BundleFiles::LoadData(path, source);
+std::optional<std::vector<uint8_t>> ResourceManager::LoadData(const std::string& path, LoadSource source) {
+    return LoadManager::LoadData(path, source);
 }
 
 std::string ResourceManager::LoadLuaByteBuffer(const std::string& path, LoadSource source) {
-    auto data = BundleFiles::LoadData(path, source);
+    auto data = LoadManager::LoadBytesAsString(path, source);
     return data ? std::move(*data) : std::string();
 }
 
-std::string ResourceManager::LoadText(const std::string& path, LoadSource source, const std::string* /*encoding*/) {
-    // Texts are UTF-8 throughout.
-    return BundleFiles::LoadText(path, source);
+std::string ResourceManager::LoadText(const std::string& path, LoadSource source, const std::string* encoding) {
+    return LoadManager::LoadText(path, source, encoding);
 }
 
-std::string ResourceManager::LoadText(const std::string& path) { return BundleFiles::LoadText(path, LoadSource::Auto); }
+std::string ResourceManager::LoadText(const std::string& path) { return LoadManager::LoadText(path); }
 
 void ResourceManager::Clear() {
     BundleManager::UnloadAllAssetBundles(true);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ public:
 
     bool FileExists(const std::string& path, LoadSource source = LoadSource::Auto);
     int64_t GetFileSize(const std::string& path, LoadSource source = LoadSource::Auto);
-    std::optional<std::string> LoadData(const std::string& path, LoadSource source = LoadSource::Auto);
+    std::optional<std::vector<uint8_t>> LoadData(const std::string& path, LoadSource source = LoadSource::Auto);
     // The bytes for the scripts (a byte string); empty when the file cannot be read.
     std::string LoadLuaByteBuffer(const std::string& path, LoadSource source = LoadSource::Auto);
     std::string LoadText(const std::string& path, LoadSource source, const std::string* encoding = nullptr);

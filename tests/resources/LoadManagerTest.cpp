@@ -2,6 +2,8 @@
 // file lookup.
 #include <gtest/gtest.h>
 
+#include "engine/AssetBundle.h"
+#include "engine/BundleTestSupport.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "resources/AndroidAssets.h"
@@ -95,24 +97,68 @@ TEST_F(Sources, PackageReaderStaysInsideThePackage) {
     EXPECT_FALSE(LoadManager::FileExists("../outside.txt", LoadSource::Package));
 }
 
-TEST_F(Sources, BundleFilesPreferTheSecondFolderAndReportMissingOnes) {
-    Data("data/ui.ab", "d");
-    Second("data/ui.ab", "s");
-    EXPECT_EQ(LoadManager::BundleFilePath("ui.ab", LoadSource::Auto, true), rt.app().persistentDataPath + "/.upd_second/data/ui.ab");
-    // An explicit source is taken as it is.
-    EXPECT_EQ(LoadManager::BundleFilePath("none.ab", LoadSource::Data, true), rt.app().persistentDataPath + "/data/data/none.ab");
-
+TEST_F(Sources, BundlesOpenFromTheSecondFolderFirstAndMissingOnesAreReported) {
+    const std::string bundle = BundleTest::FixtureBundle("common" + BundleTest::kExt);
+    auto copy = [&](const std::filesystem::path& to) {
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(bundle, to);
+    };
+    copy(tmp / "persist/data/data/ui.ab");
+    copy(tmp / "persist/.upd_second/data/ui.ab");
+    copy(tmp / "package/data/pkg.ab");
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "async" : "sync");
+        std::shared_ptr<Engine::AssetBundle> second, packaged;
+        if (async) {
+            auto r1 = LoadManager::LoadAssetBundleAsync("ui.ab"), r2 = LoadManager::LoadAssetBundleAsync("pkg.ab");
+            ASSERT_TRUE(r1 && r2);
+            rt.StepFrames(1);
+            second = r1->assetBundle(), packaged = r2->assetBundle();
+        } else {
+            second = LoadManager::LoadAssetBundle("ui.ab"), packaged = LoadManager::LoadAssetBundle("pkg.ab");
+        }
+        ASSERT_TRUE(second && packaged);
+        EXPECT_EQ(second->path(), rt.app().persistentDataPath + "/.upd_second/data/ui.ab");
+        EXPECT_EQ(packaged->path(), rt.app().packagePath + "/data/pkg.ab");
+        EXPECT_FALSE(second->GetAllAssetNames().empty());
+    }
+    // The synchronous form keeps backslashes in the opened path, the asynchronous one converts them.
     Engine::LogCapture log;
+    EXPECT_FALSE(LoadManager::LoadAssetBundle("sub\\x.ab", LoadSource::Data));
+    EXPECT_TRUE(log.Contains(rt.app().persistentDataPath + "/data/data/sub\\x.ab"));
+    EXPECT_FALSE(log.Contains("not exist!"));  // an explicit source opens without testing
+    log.Clear();
+    auto request = LoadManager::LoadAssetBundleAsync("sub\\x.ab", LoadSource::Data);
+    ASSERT_TRUE(request);
+    rt.StepFrames(1);
+    EXPECT_TRUE(request->isDone());
+    EXPECT_FALSE(request->assetBundle());
+    EXPECT_TRUE(log.Contains(rt.app().persistentDataPath + "/data/data/sub/x.ab"));
+
+    log.Clear();
     Package("listed.txt", "x");
-    EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, true));
+    EXPECT_FALSE(LoadManager::LoadAssetBundle("none.ab"));
     EXPECT_TRUE(log.Contains("file " + rt.app().packagePath + "/data/none.ab not exist!"));
     EXPECT_TRUE(log.Contains("GetFiles " + rt.app().packagePath + "/listed.txt"));
+    EXPECT_TRUE(log.Contains("GetDirectories " + rt.app().packagePath + "/data"));
     log.Clear();
-    EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, false));
+    EXPECT_FALSE(LoadManager::LoadAssetBundleAsync("none.ab"));
+    EXPECT_TRUE(log.Contains("file " + rt.app().packagePath + "/data/none.ab not exist!"));
     EXPECT_FALSE(log.Contains("GetFiles"));
     // A package folder that cannot be listed still gives the empty result.
     rt.app().packagePath = (tmp / "no-such-folder").string();
-    EXPECT_NO_THROW(EXPECT_FALSE(LoadManager::BundleFilePath("none.ab", LoadSource::Auto, true)));
+    EXPECT_NO_THROW(EXPECT_FALSE(LoadManager::LoadAssetBundle("none.ab")));
+}
+
+TEST_F(Sources, TextInANamedEncodingComesOutAsUtf8) {
+    Package("latin1.txt", "caf\xE9");
+    Package("utf16.txt", std::string("h\0i\0", 4));
+    const std::string latin1 = "ISO-8859-1", utf16 = "UTF-16LE", bogus = "no-such-charset";
+    EXPECT_EQ(LoadManager::LoadText("latin1.txt", LoadSource::Auto, &latin1), "caf\xC3\xA9");
+    EXPECT_EQ(LoadManager::LoadText("utf16.txt", LoadSource::Package, &utf16), "hi");
+    EXPECT_EQ(LoadManager::LoadText("latin1.txt", LoadSource::Auto), "caf\xE9");  // no encoding: bytes as they are
+    EXPECT_EQ(LoadManager::LoadText("missing.txt", LoadSource::Auto, &latin1), "");
+    EXPECT_THROW(LoadManager::LoadText("latin1.txt", LoadSource::Auto, &bogus), Engine::ArgumentError);
 }
 
 TEST_F(Sources, ScriptLookupTriesEverySourcePerPatternAndHotUpdateShadowsThePackage) {
