@@ -1,10 +1,7 @@
 #include "update/UpdateServices.h"
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "app/AppConst.h"
@@ -13,7 +10,6 @@
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "app/Util.h"
-#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Runtime.h"
@@ -129,23 +125,5 @@ std::string UpdateServices::UpdateServerUrl() { return AppConst::updateServerUrl
 std::string UpdateServices::DataPath() { return Util::DataPath(); }
 std::string UpdateServices::LUA_HOTFIX_PATH() { return Util::LUA_HOTFIX_PATH(); }
 std::string UpdateServices::SECOND_HOTFIX_PATH() { return Util::SECOND_HOTFIX_PATH(); }
-
-std::optional<std::string> UpdateServices::LoadTextAuto(const std::string& relativePath) {
-    namespace fs = std::filesystem;
-    const std::string package = Engine::GetApp().packagePath;
-    for (const std::string& root : {LUA_HOTFIX_PATH(), SECOND_HOTFIX_PATH(), package.empty() ? std::string() : package + "/"}) {
-        if (root.empty()) continue;
-        const fs::path p = root + relativePath;
-        std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) continue;
-        std::ifstream in(p, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
-        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-        return text;
-    }
-    return std::nullopt;
-}
 
 }  // namespace HostFramework

@@ -49,9 +49,6 @@ struct UpdateServices {
     static std::string DataPath();
     static std::string LUA_HOTFIX_PATH();
     static std::string SECOND_HOTFIX_PATH();
-    // The text of a relative path looked up in the hot-update root, the second root, then the
-    // packaged resources (byte-order mark removed); nothing when no root has it.
-    static std::optional<std::string> LoadTextAuto(const std::string& relativePath);
 };
 
 }  // namespace HostFramework

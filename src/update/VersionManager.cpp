@@ -14,6 +14,7 @@
 #include "engine/WebRequest.h"
 #include "app/ScriptValue.h"
 #include "lua/Lua.h"
+#include "resources/LoadManager.h"
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
 #include "update/MD5Helper.h"
@@ -59,7 +60,9 @@ void VersionManager::Start() {
 
 void VersionManager::ReadUrlConfig() {
     urlConfigRead_ = true;
-    auto text = UpdateServices::LoadTextAuto("res/internal/configurl.txt");
+    const std::string file = "res/internal/configurl.txt";
+    std::optional<std::string> text;
+    if (LoadManager::FileExists(file)) text = LoadManager::LoadText(file);
     nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (text && parsed.is_object()) {
         VersionInfo::urlConfigStr = *text;
@@ -80,7 +83,9 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
     if (!urlConfigRead_) ReadUrlConfig();
 
     UpdateServices::Track("hotfix_local_version_retrieve", true, false);
-    const std::string localText = UpdateServices::LoadTextAuto(GetVersionTextPath()).value_or("");
+    // The resource facade's LoadText(path) is this very read; going to the resolver itself spares
+    // the check a dependency on the facade being registered.
+    const std::string localText = LoadManager::LoadText(GetVersionTextPath());
     int32_t local = 1;
     if (!localText.empty()) {
         if (auto v = VersionReply::ParseInt32(localText)) {
