@@ -127,3 +127,35 @@ TEST_F(ResourceScripts, AHeldSceneLoadIsReleasedFromAScript) {
     EXPECT_EQ(ScenesNamed("Town"), 1);
     EXPECT_EQ(Eval("return tostring(held.isDone)").AsText(), "true");
 }
+
+TEST_F(ResourceScripts, ScriptsOpenBundlesThroughTheResolverAndKeepThemUntilTheyUnload) {
+    BundleTest::WriteFile(dir_ / "persist/data/latin1.txt", "caf\xE9");
+    Eval(R"(
+        local LM, LS = HostFramework.LoadManager, HostFramework.LoadSource
+        text = LM.LoadText('latin1.txt', LS.Data, 'ISO-8859-1')
+        sync = LM.LoadAssetBundle('common.bundle')
+        missing = LM.LoadAssetBundle('nowhere.bundle')
+        request = LM.LoadAssetBundleAsync('config.bundle', LS.Package)
+        Wait.Start(function()
+            Wait.Handle(LM.LoadAssetBundleAsync('ui/cover.bundle'))
+            waited = true
+        end)
+    )");
+    EXPECT_EQ(Eval("return text").AsText(), "caf\xC3\xA9");
+    EXPECT_EQ(Eval("return missing == nil and 'nil' or 'bundle'").AsText(), "nil");
+    Frames(2);
+    EXPECT_EQ(Eval("return tostring(waited)").AsText(), "true");
+    // The request is collected; the bundle taken from it stays open.
+    Eval("async = request.assetBundle; request = nil; collectgarbage('collect'); collectgarbage('collect')");
+    EXPECT_EQ(Eval("return sync:LoadAsset('Shared', 'Engine.TextAsset').text").AsText(), "shared text");
+    EXPECT_EQ(Eval("return tostring(async:Contains('Style'))").AsText(), "true");
+    auto open = [] {
+        std::vector<std::string> names;
+        for (auto* b : Engine::AssetBundle::GetAllLoadedAssetBundles()) names.push_back(fs::path(b->path()).filename().string());
+        return names;
+    };
+    EXPECT_EQ(open(), (std::vector<std::string>{"common.bundle", "config.bundle"}));  // cover's request was dropped
+
+    Eval("sync:Unload(true); async:Unload(true)");
+    EXPECT_TRUE(open().empty());
+}
