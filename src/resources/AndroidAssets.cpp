@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/App.h"
+#include "resources/WholeFile.h"
 
 namespace HostFramework {
 
@@ -45,19 +46,11 @@ int64_t AndroidAssets::GetFileSize(const std::string& path) {
 }
 
 namespace {
-// The whole stream into a buffer sized from the file, without an intermediate copy.
 template <class Buffer>
 std::optional<Buffer> ReadAll(const std::string& path) {
     auto full = Confined(path);
     if (!full) return std::nullopt;
-    std::error_code ec;
-    const auto size = fs::file_size(*full, ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(*full, std::ios::binary);
-    if (!in) return std::nullopt;
-    Buffer out(size_t(size), 0);
-    if (size != 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return std::nullopt;
-    return out;
+    return ReadWholeFile<Buffer>(*full);
 }
 }  // namespace
 

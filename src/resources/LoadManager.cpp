@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "app/Util.h"
@@ -13,6 +12,7 @@
 #include "engine/Log.h"
 #include "lua/Class.h"
 #include "resources/AndroidAssets.h"
+#include "resources/WholeFile.h"
 
 namespace HostFramework {
 
@@ -24,20 +24,6 @@ std::string JoinPath(const std::string& root, const std::string& path) {
     if (root.empty()) return path;
     if (root.back() == '/' || root.back() == '\\') return root + path;
     return root + "/" + path;
-}
-
-// A whole file of the file system into a buffer sized from it; nothing on any failure.
-template <class Buffer>
-std::optional<Buffer> ReadWhole(const std::string& fullPath) {
-    std::error_code ec;
-    if (!fs::is_regular_file(fullPath, ec)) return std::nullopt;
-    const auto size = fs::file_size(fullPath, ec);
-    if (ec) return std::nullopt;
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return std::nullopt;
-    Buffer out(size_t(size), 0);
-    if (size != 0 && !in.read(reinterpret_cast<char*>(out.data()), std::streamsize(size))) return std::nullopt;
-    return out;
 }
 
 std::string DataRoot() { return Util::LUA_HOTFIX_PATH(); }
@@ -57,12 +43,12 @@ std::optional<Buffer> Load(const std::string& path, LoadSource source) {
         // Tested before it is read, so a hot-update file is tested once and read once.
         for (LoadSource folder : {LoadSource::Data, LoadSource::SecondData})
             if (LoadManager::FileExists(path, folder))
-                return ReadWhole<Buffer>(LoadManager::GetFullPath(LoadManager::StandardizePath(path), folder));
+                return ReadWholeFile<Buffer>(LoadManager::GetFullPath(LoadManager::StandardizePath(path), folder));
         return fromPackage(LoadManager::StandardizePath(path));
     }
     const std::string p = LoadManager::StandardizePath(path);
     if (source == LoadSource::Package) return fromPackage(p);
-    return ReadWhole<Buffer>(LoadManager::GetFullPath(p, source));
+    return ReadWholeFile<Buffer>(LoadManager::GetFullPath(p, source));
 }
 
 // The full path of the bundle file "data/" + path in the source it is opened from, or nothing
@@ -160,7 +146,7 @@ int64_t LoadManager::GetFileSize(const std::string& path, LoadSource source) {
     return GetFileSizeImpl(GetFullPath(p, source));
 }
 
-std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) { return ReadWhole<Lua::Bytes>(fullPath); }
+std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) { return ReadWholeFile<Lua::Bytes>(fullPath); }
 
 std::optional<std::string> LoadManager::LoadBytesAsString(const std::string& path, LoadSource source) {
     return Load<std::string>(path, source);

@@ -1,5 +1,6 @@
 #include "resources/LoadTask.h"
 
+#include "engine/TextCompare.h"
 #include "resources/LoadManager.h"
 
 namespace HostFramework {
@@ -9,15 +10,7 @@ bool LoadTask::PathEquals(std::string_view otherPath, LoadSource otherSource) co
 }
 
 bool LoadTask::NamesMatch(std::string_view a, std::string_view b) {
-    if (a.empty() || b.empty()) return true;
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
+    return a.empty() || b.empty() || Engine::EqualsIgnoreCase(a, b);
 }
 
 }  // namespace HostFramework
