@@ -178,6 +178,12 @@ TEST_F(LuaManagerTest, WaitHelpersRunOnTheHostsRoutinesAndStopWithIt) {
     rt.Step(0.02);
     EXPECT_EQ(Eval("return steps[4]").AsText(), "handle");
 
+    // A handle that is done already: the coroutine yields first and goes on at the end of the frame.
+    Eval("early = 'waiting'; Wait.Start(function() Wait.Handle(job); early = 'done' end)");
+    EXPECT_EQ(Eval("return early").AsText(), "waiting");
+    rt.Step(0.02);
+    EXPECT_EQ(Eval("return early").AsText(), "done");
+
     Eval("stopped = 'no'; Wait.Start(function() Wait.Frames(1); stopped = 'ran' end)");
     lua->Close();
     EXPECT_EQ(rt.activeRoutineCount(), 0u);
