@@ -174,6 +174,7 @@ TEST_F(BootStates, DamagedArchiveBoxRunsThePatchUpdateAgain) {
 }
 
 TEST_F(BootStates, SoftRestartRunsTheBootAgainWithOneCover) {
+    WriteFile(dir / "package/Lua/Game.lua", "Game = {}\nfunction Game.OnInitOK() end\nreturn Game");
     server.Reply(1, 1);
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return State() == "ProcInit"; }));
@@ -186,6 +187,22 @@ TEST_F(BootStates, SoftRestartRunsTheBootAgainWithOneCover) {
         EXPECT_TRUE(Saw(Msg::Finish));
     }
     EXPECT_EQ(VersionRequests(), 3u);
+
+    // The scripts ask for the restart themselves; the whole boot runs again and ends in a fresh script
+    // state that knows nothing of the old one.
+    ASSERT_TRUE(FramesUntil([&] { return GameManager::initialize; }));
+    auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager");
+    ASSERT_NE(lua->LuaState(), nullptr);
+    lua->LuaState()->DoString("leftover = true\n"
+                              "HostFramework.AppFacade.gameManager:ChangeState(HostFramework.ProcRestartHost(), false)",
+                              "=restart");
+    ASSERT_TRUE(FramesUntil([&] { return State() == "ProcUpdateClient"; }));
+    EXPECT_FALSE(GameManager::initialize);
+    ASSERT_TRUE(FramesUntil([&] { return State() == "ProcInit" && GameManager::initialize; }));
+    auto fresh = lua->LuaState()->DoString("return leftover == nil", "=check");
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(fresh[0].AsBool());
+    EXPECT_EQ(VersionRequests(), 4u);
 
     // Only the remaining cover answers: a failure shows exactly one box.
     server.FailVersion(503);
