@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/RefusedPort.h"
+
 #include <atomic>
 #include <string>
 #include <vector>
@@ -160,11 +162,8 @@ TEST_F(WebRequestTest, PostSendsBodyAndOnlyTheHeadersSet) {
 
 TEST_F(WebRequestTest, FailuresHaveTheirKindStatusAndText) {
     WebRequest::TestHook::FailResolve("nowhere.test");
-    // A port that was listening a moment ago and is closed now refuses connections.
-    WebTest::LocalServer closed;
-    closed.Start();
-    const std::string refusedUrl = closed.Url("/x");
-    closed.Stop();
+    TestSupport::RefusedPort refused;
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refused.port()) + "/x";
 
     struct Case {
         std::string url;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/RefusedPort.h"
+
 #include <asio.hpp>
 #include <string>
 #include <vector>
@@ -159,12 +161,8 @@ TEST_F(TcpChannelTest, ABadLengthFromTheServerClosesTheConnection) {
 }
 
 TEST_F(TcpChannelTest, RefusedConnectReportsFailure) {
-    uint16_t closedPort;
-    {
-        TcpTestPeer gone;
-        closedPort = gone.port();
-    }
-    channel.Connect("127.0.0.1", closedPort);
+    TestSupport::RefusedPort refused;
+    channel.Connect("127.0.0.1", refused.port());
     ASSERT_TRUE(TickUntil([&] { return !connectResults.empty(); }));
     EXPECT_EQ(connectResults, std::vector<bool>{false});
     EXPECT_EQ(channel.state(), ConnectionState::STOPPED);
