@@ -147,7 +147,9 @@ private:
     Handle h_;
 };
 
-// A plain wait of the routine that awaits it.
+// A plain wait of the routine that awaits it. Name a predicate that owns something (captures a
+// shared_ptr by value) before awaiting Until with it: g++ 12 can destroy owning temporaries of a
+// co_await expression twice.
 struct WaitAwaiter {
     WaitKind kind;
     double amount = 0;
