@@ -4,13 +4,26 @@
 file(GLOB_RECURSE SAMPLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sample/package/* ${CMAKE_SOURCE_DIR}/sample/package-src/*
   ${CMAKE_SOURCE_DIR}/sample/patches/*)
 set(SAMPLE_OUT ${CMAKE_BINARY_DIR}/sample)
+set(SAMPLE_MUSIC ${CMAKE_BINARY_DIR}/sample-media/theme.bytes)
+
+# The patch also brings 4 MiB of music that does not compress, so its download takes a few blocks.
+# It is made here (the same bytes every time) rather than kept in the repository.
+add_custom_command(
+  OUTPUT ${SAMPLE_MUSIC}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sample-media
+  COMMAND sh -c "head -c 4194304 /dev/zero | openssl enc -aes-128-ctr -nosalt -K 00112233445566778899aabbccddeeff -iv 00000000000000000000000000000000 > '${SAMPLE_MUSIC}'"
+  VERBATIM
+  COMMENT "Making the sample patch's music")
+
 add_custom_command(
   OUTPUT ${SAMPLE_OUT}/package/data/data ${SAMPLE_OUT}/server/1to2.json
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${SAMPLE_OUT}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/sample/package ${SAMPLE_OUT}/package
   COMMAND $<TARGET_FILE:shelltool> pack ${CMAKE_SOURCE_DIR}/sample/package-src ${SAMPLE_OUT}/package/data
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_OUT}/server
-  COMMAND $<TARGET_FILE:shelltool> patch ${CMAKE_SOURCE_DIR}/sample/patches/2 ${SAMPLE_OUT}/server/1to2.zip > ${SAMPLE_OUT}/server/1to2.json
-  DEPENDS shelltool ${SAMPLE_SOURCES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_OUT}/server ${SAMPLE_OUT}/patch-src/2/res/music
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/sample/patches/2 ${SAMPLE_OUT}/patch-src/2
+  COMMAND ${CMAKE_COMMAND} -E copy ${SAMPLE_MUSIC} ${SAMPLE_OUT}/patch-src/2/res/music/theme.bytes
+  COMMAND $<TARGET_FILE:shelltool> patch ${SAMPLE_OUT}/patch-src/2 ${SAMPLE_OUT}/server/1to2.zip > ${SAMPLE_OUT}/server/1to2.json
+  DEPENDS shelltool ${SAMPLE_SOURCES} ${SAMPLE_MUSIC}
   COMMENT "Laying out the sample package and its patch")
 add_custom_target(sample_package ALL DEPENDS ${SAMPLE_OUT}/package/data/data ${SAMPLE_OUT}/server/1to2.json)

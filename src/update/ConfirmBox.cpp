@@ -1,5 +1,7 @@
 #include "update/ConfirmBox.h"
 
+#include "engine/Log.h"
+
 #include "engine/Types.h"
 #include "update/LanguageModel.h"
 
@@ -12,6 +14,7 @@ void ConfirmBox::SetConfirmBoxInfo(const std::string& title, const std::string& 
     if (auto* t = Body.get()) t->text = body;
     if (auto* t = TextConfirm.get()) t->text = confirmWord ? *confirmWord : LanguageModel::Instance().GetTextByID("confirm");
     if (auto* t = TextCancel.get()) t->text = cancelWord ? *cancelWord : LanguageModel::Instance().GetTextByID("cancel");
+    Engine::Log::Info("ConfirmBox: " + title + ": " + body);
     gameObject()->SetActive(true);
     Arm(ButtonConfirm.get(), std::move(onConfirm));
     Arm(ButtonCancel.get(), std::move(onCancel));

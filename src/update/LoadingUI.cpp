@@ -103,8 +103,11 @@ void LoadingUI::DispatchVersionUpdateMessage(const MessageStruct& msg) {
     auto* slider = progress.get();
     auto* text = progressText.get();
     auto* box = confirmBox.get();
+    // The headless player sees the boot screen in the log: each new status text once.
     auto setText = [text](std::string s) {
-        if (text) text->text = std::move(s);
+        if (!text || text->text == s) return;
+        if (!s.empty()) Engine::Log::Info("LoadingUI: " + s);
+        text->text = std::move(s);
     };
     switch (msg.e) {
         case Msg::CheckVersion:
