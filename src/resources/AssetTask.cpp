@@ -8,15 +8,9 @@
 
 namespace HostFramework {
 
-namespace {
-float Clamp01(float p) { return std::clamp(p, 0.0f, 1.0f); }
-}  // namespace
-
 float AssetTask::progress() const {
     if (m_IsDone) return 1.0f;
-    if (request) return BUNDLE_PERCENT + (1 - BUNDLE_PERCENT) * Clamp01(request->progress());
-    if (bundleTask && bundleTask->task()) return BUNDLE_PERCENT * Clamp01(bundleTask->task()->progress());
-    return 0.0f;
+    return StagedProgress(BUNDLE_PERCENT, bundleTask.get(), request ? std::optional<float>(request->progress()) : std::nullopt);
 }
 
 bool AssetTask::PathEquals(std::string_view otherPath, std::string_view otherName, LoadSource otherSource) const {

@@ -1,12 +1,22 @@
 #include "resources/LoadTask.h"
 
+#include <algorithm>
+
 #include "engine/TextCompare.h"
 #include "resources/LoadManager.h"
+#include "resources/LoadTaskR.h"
 
 namespace HostFramework {
 
 bool LoadTask::PathEquals(std::string_view otherPath, LoadSource otherSource) const {
     return source == otherSource && LoadManager::PathEquals(path, otherPath);
+}
+
+float LoadTask::StagedProgress(float bundleShare, const LoadTaskR* bundleTask, std::optional<float> ownStage) {
+    auto clamp01 = [](float p) { return std::clamp(p, 0.0f, 1.0f); };
+    if (ownStage) return bundleShare + (1 - bundleShare) * clamp01(*ownStage);
+    if (bundleTask && bundleTask->task()) return bundleShare * clamp01(bundleTask->task()->progress());
+    return 0.0f;
 }
 
 bool LoadTask::NamesMatch(std::string_view a, std::string_view b) {

@@ -1,5 +1,6 @@
 #pragma once
 // A load of a bundle, an asset or a scene. The owning manager's frame step polls it until done.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,8 @@
 #include "resources/LoadSource.h"
 
 namespace HostFramework {
+
+class LoadTaskR;
 
 class LoadTask {
 public:
@@ -34,6 +37,9 @@ protected:
     // Asset and scene names: an empty name on either side matches any; otherwise equal without
     // regard to case.
     static bool NamesMatch(std::string_view a, std::string_view b);
+    // Progress of a load that waits for its bundle (bundleShare of the whole), then runs a stage of
+    // its own (ownStage, once started).
+    static float StagedProgress(float bundleShare, const LoadTaskR* bundleTask, std::optional<float> ownStage);
 };
 
 }  // namespace HostFramework

@@ -10,8 +10,6 @@
 namespace HostFramework {
 
 namespace {
-float Clamp01(float p) { return std::clamp(p, 0.0f, 1.0f); }
-
 // Ends a started load that never activated, so it does not hold the engine's later loads.
 void EndHeld(const std::shared_ptr<Engine::SceneLoadOperation>& op) {
     if (op && !op->isDone() && Engine::Runtime::Exists()) Engine::Runtime::Current().scenes().CancelAsync(op);
@@ -20,9 +18,7 @@ void EndHeld(const std::shared_ptr<Engine::SceneLoadOperation>& op) {
 
 float SceneTask::progress() const {
     if (m_IsDone) return 1.0f;
-    if (m_Started) return BUNDLE_PERCENT + (1 - BUNDLE_PERCENT) * Clamp01(m_Started->progress());
-    if (bundleTask && bundleTask->task()) return BUNDLE_PERCENT * Clamp01(bundleTask->task()->progress());
-    return 0.0f;
+    return StagedProgress(BUNDLE_PERCENT, bundleTask.get(), m_Started ? std::optional<float>(m_Started->progress()) : std::nullopt);
 }
 
 bool SceneTask::PathEquals(std::string_view otherPath, std::string_view otherName, LoadSource otherSource) const {
