@@ -74,21 +74,23 @@ const std::vector<std::string>* BundleManager::GetDirectDependencies(const std::
     return m ? &m->GetDirectDependencies(path) : nullptr;
 }
 
+// One more reference to a bundle already cached or loading, and a handle on it.
+std::shared_ptr<LoadTaskR> BundleManager::AddReference(const std::shared_ptr<BundleTask>& task) {
+    ++task->referenceCount;
+    return std::make_shared<LoadTaskR>(task);
+}
+
 std::shared_ptr<LoadTaskR> BundleManager::LoadTask(const std::string& path, LoadSource source) {
     return LoadTaskImpl(path, source);
 }
 
 std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, LoadSource source) {
-    if (auto cached = FindCache(path, source)) {
-        ++cached->referenceCount;
-        return std::make_shared<LoadTaskR>(cached);
-    }
+    if (auto cached = FindCache(path, source)) return AddReference(cached);
     // A bundle still loading across frames is finished now. Its dependencies were taken by the
     // load that started it; they are not taken a second time for this reference.
     if (auto inFlight = FindLoadTask(path, source)) {
-        ++inFlight->referenceCount;
         CompleteInFlight(inFlight);
-        return std::make_shared<LoadTaskR>(inFlight);
+        return AddReference(inFlight);
     }
     if (ClosesCycle(path, source)) return nullptr;
 
@@ -125,14 +127,8 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadAsync(const std::string& path, Loa
 }
 
 std::shared_ptr<LoadTaskR> BundleManager::LoadAsyncImpl(const std::string& path, LoadSource source) {
-    if (auto cached = FindCache(path, source)) {
-        ++cached->referenceCount;
-        return std::make_shared<LoadTaskR>(cached);
-    }
-    if (auto inFlight = FindLoadTask(path, source)) {
-        ++inFlight->referenceCount;
-        return std::make_shared<LoadTaskR>(inFlight);
-    }
+    if (auto cached = FindCache(path, source)) return AddReference(cached);
+    if (auto inFlight = FindLoadTask(path, source)) return AddReference(inFlight);
     if (ClosesCycle(path, source)) return nullptr;
 
     // Dependencies start first, so they stand before their parent in the flight list.

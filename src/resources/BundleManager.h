@@ -52,6 +52,7 @@ private:
     static std::shared_ptr<LoadTaskR> LoadTaskImpl(const std::string& path, LoadSource source);
     static std::shared_ptr<LoadTaskR> LoadAsyncImpl(const std::string& path, LoadSource source);
     static void CompleteInFlight(const std::shared_ptr<BundleTask>& task);
+    static std::shared_ptr<LoadTaskR> AddReference(const std::shared_ptr<BundleTask>& task);
     static std::shared_ptr<BundleTask> FindTaskImpl(const std::string& path, LoadSource source,
                                                     const std::vector<std::shared_ptr<BundleTask>>& list);
 
