@@ -60,4 +60,21 @@ inline bool PumpUntilDone(const Engine::WebRequest& r, std::chrono::milliseconds
     return PumpUntil([&] { return r.IsDone(); }, deadline);
 }
 
+// GET path answers its headers and 10 bytes ("0123456789") of 1000, then nothing until `release`
+// is set (5 s at most): a transfer that stalls.
+inline void AddStallRoute(httplib::Server& s, const std::string& path, const std::atomic<bool>& release) {
+    s.Get(path, [&release](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/octet-stream", [&release](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) {
+                sink.write("0123456789", 10);
+                return true;
+            }
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!release && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return false;
+        });
+    });
+}
+
 }  // namespace WebTest

@@ -68,20 +68,7 @@ protected:
                                          return false;
                                      });
         });
-        // Sends headers and 10 bytes, then nothing until the test lets go.
-        s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1000, "application/octet-stream",
-                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset == 0) {
-                                             sink.write("0123456789", 10);
-                                             return true;
-                                         }
-                                         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-                                         while (!release_ && std::chrono::steady_clock::now() < end)
-                                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                         return false;
-                                     });
-        });
+        WebTest::AddStallRoute(s, "/stall", release_);
         server_.Start();
     }
     void TearDown() override {
