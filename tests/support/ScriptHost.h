@@ -2,6 +2,7 @@
 // What script-facing tests need around a real script state: the engine's base types as the
 // scripts see them, a component that hosts the scripts' waits (frames and host handles) the way
 // the script host does, and the prelude folder on the search patterns.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -57,13 +58,14 @@ private:
             co_await Engine::NextFrame();
             const Lua::HostObject* handle = &p->handle;
             co_await Engine::Until([handle] {
-                Engine::Waitable* w = handle->cls->toWaitable ? handle->cls->toWaitable(handle->ptr) : nullptr;
+                Engine::Waitable* w =
+                    handle->Dead() || !handle->cls->toWaitable ? nullptr : handle->cls->toWaitable(handle->ptr);
                 return !w || w->IsDone();
             });
         } else {
             for (int i = 0; i < std::max(1, int(p->amount)); ++i) co_await Engine::NextFrame();
         }
-        state->Resume(p->co);
+        if (state) state->Resume(p->co);
     }
 };
 

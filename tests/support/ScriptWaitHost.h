@@ -1,16 +1,11 @@
 #pragma once
-// A real script state for the script-facing tests of the network and update classes: the binding
-// layer's prelude on the search patterns and a component that hosts the scripts' waits (frames and
-// host handles) as the script host does, so a script coroutine can wait on a request or a routine.
-#include <algorithm>
+// A real script state for the script-facing tests of the network and update classes, its waits
+// hosted on a component of an object the test names (see ScriptHost.h for the waits).
 #include <memory>
 #include <string>
 
 #include "app/ThreadJob.h"
-#include "engine/Component.h"
-#include "engine/Routine.h"
-#include "engine/SceneObject.h"
-#include "lua/Lua.h"
+#include "support/ScriptHost.h"
 
 namespace TestSupport {
 
@@ -23,30 +18,6 @@ inline void ExposeThreadJob() {
             .Property("error", [](ThreadJob& j) { return j.error(); });
 }
 
-class ScriptWaitHost : public Engine::Component, public Lua::WaitHost {
-    ENGINE_TYPE_NAME("Test.ScriptWaitHost")
-public:
-    Lua::State* state = nullptr;
-    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
-        StartRoutine(Wait(kind, amount, handle, std::move(co)));
-    }
-
-private:
-    Engine::Routine<> Wait(Kind kind, double amount, Lua::HostObject handle, Lua::Ref co) {
-        // Never resume the coroutine from inside the call that made it wait.
-        co_await Engine::NextFrame();
-        if (kind == Handle) {
-            co_await Engine::Until([&handle] {
-                Engine::Waitable* w = handle.Dead() || !handle.cls->toWaitable ? nullptr : handle.cls->toWaitable(handle.ptr);
-                return !w || w->IsDone();
-            });
-        } else {
-            for (int i = 1; i < std::max(1, int(amount)); ++i) co_await Engine::NextFrame();
-        }
-        if (state) state->Resume(co);
-    }
-};
-
 // A started script state whose waits run on a component of `host`.
 class ScriptState {
 public:
@@ -54,7 +25,7 @@ public:
         ExposeThreadJob();
         Lua::SearchPaths::Clear();
         Lua::SearchPaths::AddPath(std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua/Binding");
-        waits = host->AddComponent<ScriptWaitHost>();
+        waits = host->AddComponent<ScriptWaits>();
         state = std::make_unique<Lua::State>();
         state->BindClasses();
         state->SetWaitHost(waits);
@@ -75,7 +46,7 @@ public:
         state->SetGlobal(name, value);
     }
 
-    ScriptWaitHost* waits = nullptr;
+    ScriptWaits* waits = nullptr;
     std::unique_ptr<Lua::State> state;
 };
 
