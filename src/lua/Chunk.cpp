@@ -24,6 +24,8 @@ int Load(lua_State* L, const char* data, size_t size, const char* chunkName) {
 int Load(lua_State* L, const char* data, size_t size, const char* chunkName, std::string_view key,
          std::string_view marker) {
     // Byte by byte, never past the end of the chunk; the first difference makes it a plain chunk.
+    // An empty chunk starts like nothing, so it is an empty plain chunk, not a truncated one.
+    if (size == 0) return luaL_loadbuffer(L, "", 0, chunkName);
     size_t i = 0;
     for (; i < kMarkerSize && i < size; ++i) {
         if (data[i] != (i < marker.size() ? marker[i] : '\0')) return luaL_loadbuffer(L, data, size, chunkName);

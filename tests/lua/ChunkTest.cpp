@@ -67,6 +67,7 @@ TEST_F(Chunks, MarkerDecidesHowAChunkLoads) {
     EXPECT_EQ(Run(code), "ran");
     EXPECT_EQ(Run(Lua::Chunk::Encrypt(code)), "ran");
     EXPECT_EQ(Run(marker), "nil");  // empty ciphertext: an empty chunk
+    EXPECT_EQ(Run(""), "nil");      // nothing to compare: an empty plain chunk, not a truncated one
     EXPECT_NE(Run(Lua::Chunk::Encrypt(code, "another-key-0000", marker)).find("load error"), std::string::npos);
     // Shorter than the marker but matching as far as it goes: an error, no read past the end.
     for (size_t n : {1u, 8u, 15u}) {
@@ -102,6 +103,18 @@ TEST_F(Chunks, EveryLoaderGoesThroughTheChunkLoader) {
     EXPECT_THROW(state->DoFile("Bad"), Lua::Error);
     EXPECT_FALSE(Eval("return pcall(require, 'Bad')").AsBool());
     EXPECT_TRUE(Eval("local f, err = loadfile('Bad'); return f == nil and err:find('decrypt') ~= nil").AsBool());
+}
+
+TEST_F(Chunks, EmptyChunkLoadsThroughEveryDoor) {
+    dir.Write("Empty.lua", "");
+    EXPECT_TRUE(Eval("return require('Empty')").AsBool());  // a module that returns nothing
+    EXPECT_TRUE(Eval("return select('#', dofile('Empty')) == 0").AsBool());
+    EXPECT_TRUE(Eval("return type(loadfile('Empty.lua')) == 'function'").AsBool());
+    EXPECT_TRUE(Eval("return select('#', loadstring('')()) == 0").AsBool());
+    EXPECT_TRUE(Eval("return select('#', load('')()) == 0").AsBool());
+    EXPECT_TRUE(Eval("return select('#', load(function() return nil end)()) == 0").AsBool());
+    state->DoFile("Empty");
+    EXPECT_TRUE(state->DoString("").empty());
 }
 
 TEST_F(Chunks, MissingFilesNameEveryCandidate) {
