@@ -1,6 +1,7 @@
 #include "app/AppConst.h"
 
 #include "app/AppSettings.h"
+#include "app/CommandUrl.h"
 #include "app/Util.h"
 #include "lua/Lua.h"
 
@@ -11,6 +12,10 @@ const std::string AppConst::ExtName = APP_EXT_NAME;
 const std::string AppConst::AssetDir = APP_ASSET_DIR;
 std::string AppConst::SEVER_URL_IP = APP_SEVER_URL_IP;
 std::string AppConst::SERVER_URL_DOMAIN = APP_SERVER_URL_DOMAIN;
+
+std::shared_ptr<CommandUrl> AppConst::ReportErrorUrl() {
+    return std::make_shared<CommandUrl>(SERVER_URL_DOMAIN, SEVER_URL_IP + "updaty2/zs/saverror2.php");
+}
 
 std::string AppConst::FrameworkRoot() { return Util::EngineDataPath() + "/" + std::string(AppName); }
 

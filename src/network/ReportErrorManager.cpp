@@ -13,7 +13,6 @@
 #include "engine/App.h"
 #include "network/Command.h"
 #include "network/CommandManager.h"
-#include "network/HttpSettings.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
@@ -38,7 +37,6 @@ ReportErrorManager::Sources DefaultSources() {
     s.configFileName = [] { return AppConst::ReportErrorUrlConfig; };
     s.encryptKey = [] { return AppConst::EncryptKey; };
     s.decryptFile = [](const std::string& path, const std::string& key) { return EncryptUtil::DecryptFile(path, key); };
-    s.defaultUrl = [] { return std::make_shared<CommandUrl>(HttpSettings::ReportUrlDomain, HttpSettings::ReportUrlIp); };
     return s;
 }
 
@@ -69,7 +67,7 @@ void ReportErrorManager::OnDestroy() {
 void ReportErrorManager::ReadConfigData() {
     auto& s = sources();
     const std::string path = s.hotfixPath() + "nw_config/" + s.configFileName();
-    std::shared_ptr<CommandUrl> url = s.defaultUrl();
+    std::shared_ptr<CommandUrl> url = AppConst::ReportErrorUrl();
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         std::optional<std::string> text = s.decryptFile(path, s.encryptKey());

@@ -1,11 +1,12 @@
 // Settings, utilities, the facade and the manager getters as the scripts see them.
 #include <gtest/gtest.h>
 
+#include "app/AppConst.h"
 #include "app/AppFacade.h"
+#include "app/CommandUrl.h"
 #include "app/EventManager.h"
 #include "app/HostLuaShared.h"
 #include "engine/Log.h"
-#include "network/CommandUrl.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
 
@@ -44,6 +45,25 @@ TEST_F(SettingsScriptTest, ScriptsReadTheirOwnModeValuesAndShareRunTimeValuesWit
     ASSERT_TRUE(HostLuaShared::SecondCheckVersionUrl);
     host.Eval("HostFramework.HostLuaShared.SecondCheckVersionUrl = nil");
     EXPECT_FALSE(HostLuaShared::SecondCheckVersionUrl);
+}
+
+TEST_F(SettingsScriptTest, ReportErrorUrlFollowsTheServerAddressesTheScriptsSet) {
+    const std::string ip = AppConst::SEVER_URL_IP, domain = AppConst::SERVER_URL_DOMAIN;
+    auto first = AppConst::ReportErrorUrl();
+    EXPECT_EQ(first->DomainUrl(), domain);
+    EXPECT_EQ(first->IpUrl(), ip + "updaty2/zs/saverror2.php");
+
+    host.Eval("HostFramework.AppConst.SEVER_URL_IP = 'http://10.1.2.3:81/'; "
+              "HostFramework.AppConst.SERVER_URL_DOMAIN = 'http://reports.example/saverror2.php'");
+    first->setUnresolvedHostNameError();
+    auto second = AppConst::ReportErrorUrl();
+    AppConst::SEVER_URL_IP = ip;
+    AppConst::SERVER_URL_DOMAIN = domain;
+    EXPECT_EQ(second->DomainUrl(), "http://reports.example/saverror2.php");
+    EXPECT_EQ(second->IpUrl(), "http://10.1.2.3:81/updaty2/zs/saverror2.php");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(second->hasUnresolvedHostNameError()) << "every read is a new pair";
+    EXPECT_EQ(second->getUrlString(), "http://reports.example/saverror2.php");
 }
 
 TEST_F(SettingsScriptTest, UtilConversionsDigestsAndTreeHelpers) {
