@@ -66,6 +66,37 @@ TEST_F(SettingsScriptTest, ReportErrorUrlFollowsTheServerAddressesTheScriptsSet)
     EXPECT_EQ(second->getUrlString(), "http://reports.example/saverror2.php");
 }
 
+TEST_F(SettingsScriptTest, RandomReachesBothFormsFromScripts) {
+    // min, max, expected float form; 200 draws each: the range holds, and the form shows in the values.
+    const struct {
+        const char* bounds;
+        double lo, hi;
+        bool floats;
+    } cases[] = {
+        {"0.0, 1.0", 0, 1, true}, {"-1, 0", -1, 0, true},  {"0.25, 0.75", 0.25, 0.75, true},
+        {"3, 6", 3, 5, false},    {"0, 2", 0, 1, false},   {"7, 7", 7, 7, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = host.state->DoString(std::string("local lo, hi, frac = math.huge, -math.huge, false\n"
+                                                        "for i = 1, 200 do\n"
+                                                        "  local v = HostFramework.Util.Random(") +
+                                            c.bounds +
+                                            ")\n"
+                                            "  lo, hi = math.min(lo, v), math.max(hi, v)\n"
+                                            "  frac = frac or v ~= math.floor(v)\n"
+                                            "end\n"
+                                            "return lo, hi, frac");
+        SCOPED_TRACE(c.bounds);
+        EXPECT_GE(r[0].AsNumber(), c.lo);
+        EXPECT_LE(r[1].AsNumber(), c.hi);
+        EXPECT_EQ(r[2].AsBool(), c.floats);
+        if (!c.floats) {
+            EXPECT_EQ(r[0].AsNumber(), c.lo) << "every integer of the range comes up in 200 draws";
+            EXPECT_EQ(r[1].AsNumber(), c.hi);
+        }
+    }
+}
+
 TEST_F(SettingsScriptTest, UtilConversionsDigestsAndTreeHelpers) {
     const std::pair<const char*, const char*> cases[] = {
         {"Util.Int(2.5)", "2"},          {"Util.Int(3.5)", "4"},       {"Util.Int('17')", "17"},
