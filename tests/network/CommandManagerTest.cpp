@@ -10,6 +10,7 @@
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
+#include "support/Process.h"
 #include "support/RefusedPort.h"
 
 using namespace HostFramework;
@@ -251,6 +252,35 @@ TEST_F(ReportFixture, DefaultEndpointMovesWithTheServerAddresses) {
     Engine::Log::Error("moved");
     ASSERT_TRUE(StepUntil([&] { return Reports() == 1; }));
     EXPECT_EQ(Hits().back().path, "/moved/saverror2.php");
+}
+
+TEST_F(ReportFixture, ShelltoolUrlConfigPointsTheReporterAtItsAddress) {
+    TestSupport::RefusedPort refused;
+    AppConst::SEVER_URL_IP = "http://127.0.0.1:" + std::to_string(refused.port()) + "/";
+    const std::string file = (dir / "data/nw_config/UrlConfig").string();
+    auto run = TestSupport::RunProgram(TestSupport::BinPath("shelltool"),
+                                       {"urlconfig", server.Url("/from/config/saverror2.php"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(TestSupport::ReadFile(file).find("saverror2"), std::string::npos) << "the file is enciphered";
+    AddReporter();
+    EXPECT_EQ(reporter->reportUrl()->DomainUrl(), "");
+    Engine::Log::Error("configured");
+    ASSERT_TRUE(StepUntil([&] { return Reports() == 1; }));
+    EXPECT_EQ(Hits().back().path, "/from/config/saverror2.php");
+
+    // With a domain address, that one is tried first.
+    run = TestSupport::RunProgram(TestSupport::BinPath("shelltool"),
+                                  {"urlconfig", "http://10.0.0.1/s.php", file, "http://reports.example/s.php"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    reporter->ReadConfigData();
+    EXPECT_EQ(reporter->reportUrl()->DomainUrl(), "http://reports.example/s.php");
+    EXPECT_EQ(reporter->reportUrl()->IpUrl(), "http://10.0.0.1/s.php");
+    // Wrong use fails and leaves the file as it was.
+    for (auto args : std::vector<std::vector<std::string>>{{"urlconfig", "http://x/"}, {"urlconfig", "", file}}) {
+        EXPECT_EQ(TestSupport::RunProgram(TestSupport::BinPath("shelltool"), args).exitCode, 1) << args.size();
+    }
+    reporter->ReadConfigData();
+    EXPECT_EQ(reporter->reportUrl()->IpUrl(), "http://10.0.0.1/s.php");
 }
 
 TEST_F(ReportFixture, EndpointComesFromTheNetworkConfigurationFile) {
