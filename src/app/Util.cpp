@@ -166,8 +166,8 @@ std::string Util::md5(std::string_view source) {
 
 std::string Util::GenTransSign(std::string_view signMsg, std::string_view toLang) {
     std::string text;
-    text.reserve(sizeof(APP_SIGN_SALT) + signMsg.size() + toLang.size() + 2);
-    text.append(APP_SIGN_SALT).append("_").append(signMsg).append("_").append(toLang);
+    text.reserve(sizeof(AppSettings::SignSalt) + signMsg.size() + toLang.size() + 2);
+    text.append(AppSettings::SignSalt).append("_").append(signMsg).append("_").append(toLang);
     return Hex(Md5Of(text.data(), text.size()), true);
 }
 

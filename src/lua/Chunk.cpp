@@ -8,7 +8,7 @@
 
 namespace Lua::Chunk {
 
-std::string Encrypt(std::string_view plain) { return Encrypt(plain, Settings::kChunkKey, Settings::kChunkMarker); }
+std::string Encrypt(std::string_view plain) { return Encrypt(plain, LuaSettings::ChunkKey, LuaSettings::ChunkMarker); }
 
 std::string Encrypt(std::string_view plain, std::string_view key, std::string_view marker) {
     std::string out(marker.substr(0, kMarkerSize));
@@ -18,7 +18,7 @@ std::string Encrypt(std::string_view plain, std::string_view key, std::string_vi
 }
 
 int Load(lua_State* L, const char* data, size_t size, const char* chunkName) {
-    return Load(L, data, size, chunkName, Settings::kChunkKey, Settings::kChunkMarker);
+    return Load(L, data, size, chunkName, LuaSettings::ChunkKey, LuaSettings::ChunkMarker);
 }
 
 int Load(lua_State* L, const char* data, size_t size, const char* chunkName, std::string_view key,
