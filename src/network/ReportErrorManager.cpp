@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "network/ReportErrorManager.h"
 
 #include <chrono>
@@ -91,7 +92,7 @@ void ReportErrorManager::LogCallback(const std::string& condition, const std::st
 
 bool ReportErrorManager::CanReportError() {
     if (!isRealDevice) return false;
-    auto* commands = AppFacade::Instance().GetManager<CommandManager>("CommandManager");
+    auto* commands = AppFacade::Instance().GetManager<CommandManager>(ManagerName::Command);
     if (!commands || commands->IsDestroyed()) return false;
     return sources().nowSeconds() - lastReportTime >= static_cast<int64_t>(sources().reportGap());
 }
@@ -122,7 +123,7 @@ void ReportErrorManager::ReportError(const std::string& error, const std::string
     command->addParam("error", Command::UrlEscape(error + "\n" + stackTrace));
     command->_isPostJson = false;
     lastReportTime = s.nowSeconds();
-    if (auto* commands = AppFacade::Instance().GetManager<CommandManager>("CommandManager")) commands->send(command);
+    if (auto* commands = AppFacade::Instance().GetManager<CommandManager>(ManagerName::Command)) commands->send(command);
 }
 
 // The scripts reach the reporter through the manager getters of the script helpers.
