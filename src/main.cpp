@@ -28,15 +28,6 @@ struct Options {
     bool fast = false;
 };
 
-int Usage(const char* why) {
-    if (why) std::fprintf(stderr, "gameshell: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
-                 "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
-                 "                 [--log-level info|warning|error]\n");
-    return 2;
-}
-
 // The sample package the build lays out beside the binary (build/bin -> build/sample/package).
 std::string DefaultPackage() {
     std::error_code ec;
@@ -46,6 +37,44 @@ std::string DefaultPackage() {
         if (std::filesystem::is_directory(candidate, ec)) return candidate.string();
     }
     return "sample/package";
+}
+
+constexpr char kUsage[] =
+    "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
+    "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
+    "                 [--log-level info|warning|error]\n";
+
+// A wrong command line: the reason and the usage on stderr.
+int Usage(const char* why) {
+    if (why) std::fprintf(stderr, "gameshell: %s\n", why);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+// --help: the usage and every option, on stdout.
+int Help() {
+    std::fputs(kUsage, stdout);
+    std::printf(
+        "\n"
+        "Runs the game shell headless on the engine stand-in.\n"
+        "\n"
+        "  --package DIR      packaged resources folder (default: %s)\n"
+        "  --data DIR         persistent data folder (default: ./gameshell-data)\n"
+        "  --platform NAME    platform profile: android, iphone, editor or linux (default: android)\n"
+        "  --language NAME    system language the application reports\n"
+        "  --frames N         end after N frames\n"
+        "  --seconds S        end after S seconds\n"
+        "  --fast             do not pace frames to the target frame rate\n"
+        "  --sim FILE         JSON file configuring the phone and SDK stand-ins and scripted input\n"
+        "  --log-level LEVEL  show every log entry at or above info, warning or error, filtered or not\n"
+        "                     (default: what the engine's log filter lets through)\n"
+        "  -h, --help         print this help and exit\n"
+        "\n"
+        "The key-value store lives beside the data folder, in DIR-settings (default: ./gameshell-data-settings).\n"
+        "The log goes to stderr. Without --frames or --seconds the shell runs until the scripts quit or it\n"
+        "receives SIGINT or SIGTERM.\n",
+        DefaultPackage().c_str());
+    return 0;
 }
 
 }  // namespace
@@ -61,7 +90,7 @@ int main(int argc, char** argv) {
         };
         const char* v = nullptr;
         if (a == "--fast") o.fast = true;
-        else if (a == "--help" || a == "-h") return Usage(nullptr);
+        else if (a == "--help" || a == "-h") return Help();
         else if (a == "--package" && (v = value("package"))) o.package = v;
         else if (a == "--data" && (v = value("data"))) o.data = v;
         else if (a == "--platform" && (v = value("platform"))) o.platform = v;

@@ -1,2 +1,3 @@
-# Game-server channel limits.
-set(SHELL_TCP_MAX_FRAME_SIZE "16777216" CACHE STRING "Largest TCP frame (length field included) accepted from the game server, in bytes")
+# Build settings of the network transport (src/network/NetSettings.h). Test values where the
+# product has none of its own; a release build sets its own with -D on the cmake command line.
+set(NET_TCP_MAX_FRAME_SIZE "16777216" CACHE STRING "largest TCP frame (length field included) accepted from the game server, in bytes")

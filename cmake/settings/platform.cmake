@@ -1,3 +1,4 @@
-# Attribution service credentials of the build (test values; a release build sets its own).
-set(APPSFLYER_DEV_KEY "TestDevKey0123456789ab" CACHE STRING "Attribution SDK developer key (22 letters and digits)")
-set(APPSFLYER_APP_ID "1000000001" CACHE STRING "Store application id given to the attribution SDK")
+# Build settings of the platform services (src/platform/PlatformSettings.h). Test values where the
+# product has none of its own; a release build sets its own with -D on the cmake command line.
+set(PLATFORM_APPSFLYER_DEV_KEY "TestDevKey0123456789ab" CACHE STRING "attribution SDK developer key (22 letters and digits)")
+set(PLATFORM_APPSFLYER_APP_ID "1000000001" CACHE STRING "store application id given to the attribution SDK")

@@ -1,16 +1,21 @@
 #include "app/AppConst.h"
 
 #include "app/AppSettings.h"
+#include "app/CommandUrl.h"
 #include "app/Util.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
 
-const std::string AppConst::EncryptKey = APP_ENCRYPT_KEY;
-const std::string AppConst::ExtName = APP_EXT_NAME;
-const std::string AppConst::AssetDir = APP_ASSET_DIR;
-std::string AppConst::SEVER_URL_IP = APP_SEVER_URL_IP;
-std::string AppConst::SERVER_URL_DOMAIN = APP_SERVER_URL_DOMAIN;
+const std::string AppConst::EncryptKey = AppSettings::EncryptKey;
+const std::string AppConst::ExtName = AppSettings::ExtName;
+const std::string AppConst::AssetDir = AppSettings::AssetDir;
+std::string AppConst::SEVER_URL_IP = AppSettings::SeverUrlIp;
+std::string AppConst::SERVER_URL_DOMAIN = AppSettings::ServerUrlDomain;
+
+std::shared_ptr<CommandUrl> AppConst::ReportErrorUrl() {
+    return std::make_shared<CommandUrl>(SERVER_URL_DOMAIN, SEVER_URL_IP + "updaty2/zs/saverror2.php");
+}
 
 std::string AppConst::FrameworkRoot() { return Util::EngineDataPath() + "/" + std::string(AppName); }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Build settings of the shell: constants fixed at build time, a few values that start with a
 // default and that the scripts may change at run time, and server addresses computed on each read.
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace HostFramework {
+
+class CommandUrl;
 
 // Store flavours of the Android build.
 enum class AndroidPlatform { GooglePlay = 0, HuaWei = 1 };
@@ -64,6 +67,9 @@ public:
     // Computed on each read.
     static std::string updateServerUrl() { return SEVER_URL_IP + "updaty2/zs/"; }
     static std::string configUrl() { return SEVER_URL_IP + "updaty2/as/index.php"; }
+    // The error reporter's default address: a new pair on every read, so its switch to the IP
+    // address starts unset and a change of either base moves the reporter.
+    static std::shared_ptr<CommandUrl> ReportErrorUrl();
     // The engine's application data path + "/" + AppName.
     static std::string FrameworkRoot();
     // Start from FrameworkRoot on first use; the scripts may change them.

@@ -36,19 +36,19 @@ void AppFacade::StartUp() {
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
-    AddManager<VersionManager>("VersionManager");
-    AddManager<LuaManager>("LuaManager");
-    AddManager<Manager>("SoundManager");
-    AddManager<ResourceManager>("ResourceManager");
-    AddManager<ThreadManager>("ThreadManager");
-    AddManager<GameManager>("GameManager");
-    AddManager<CommandManager>("CommandManager");
-    AddManager<NetworkManager>("Network");
-    AddManager<ReportErrorManager>("ReportErrorManager");
-    AddManager<EventManager>("EventManager");
-    AddManager<TcpManager>("TCP");
-    AddManager<DatabaseManager>("DatabaseManager");
-    AddManager<AppleSignInManager>("AppleSignInManager");
+    AddManager<VersionManager>(ManagerName::Version);
+    AddManager<LuaManager>(ManagerName::Lua);
+    AddManager<Manager>(ManagerName::Sound);
+    AddManager<ResourceManager>(ManagerName::Resource);
+    AddManager<ThreadManager>(ManagerName::Thread);
+    AddManager<GameManager>(ManagerName::Game);
+    AddManager<CommandManager>(ManagerName::Command);
+    AddManager<NetworkManager>(ManagerName::Network);
+    AddManager<ReportErrorManager>(ManagerName::ReportError);
+    AddManager<EventManager>(ManagerName::Event);
+    AddManager<TcpManager>(ManagerName::TCP);
+    AddManager<DatabaseManager>(ManagerName::Database);
+    AddManager<AppleSignInManager>(ManagerName::AppleSignIn);
 
     if (auto* gm = gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
     Engine::Log::Info("AppFacade.StartUp end");
@@ -63,12 +63,12 @@ static Lua::Registration reg([] {
         .Constructor<>()
         .StaticProperty("Instance", [] { return &AppFacade::Instance(); })
         .Method("StartUp", &AppFacade::StartUp)
-        .StaticProperty("gameManager", get("GameManager"))
-        .StaticProperty("resourceManager", get("ResourceManager"))
-        .StaticProperty("eventManager", get("EventManager"))
-        .StaticProperty("tcpManager", get("TCP"))
-        .StaticProperty("versionManager", get("VersionManager"))
-        .StaticProperty("appleSignInManager", get("AppleSignInManager"));
+        .StaticProperty("gameManager", get(ManagerName::Game))
+        .StaticProperty("resourceManager", get(ManagerName::Resource))
+        .StaticProperty("eventManager", get(ManagerName::Event))
+        .StaticProperty("tcpManager", get(ManagerName::TCP))
+        .StaticProperty("versionManager", get(ManagerName::Version))
+        .StaticProperty("appleSignInManager", get(ManagerName::AppleSignIn));
 });
 
 }  // namespace HostFramework

@@ -2,6 +2,7 @@
 // The process-wide facade: starts the shell by registering the managers and entering the first
 // process state.
 #include "app/Facade.h"
+#include "app/ManagerName.h"
 
 namespace HostFramework {
 
@@ -20,17 +21,17 @@ public:
     void StartUp();
 
     template <class T = HostFramework::GameManager>
-    static T* gameManager() { return Instance().GetManager<T>("GameManager"); }
+    static T* gameManager() { return Instance().GetManager<T>(ManagerName::Game); }
     template <class T = HostFramework::ResourceManager>
-    static T* resourceManager() { return Instance().GetManager<T>("ResourceManager"); }
+    static T* resourceManager() { return Instance().GetManager<T>(ManagerName::Resource); }
     template <class T = HostFramework::EventManager>
-    static T* eventManager() { return Instance().GetManager<T>("EventManager"); }
+    static T* eventManager() { return Instance().GetManager<T>(ManagerName::Event); }
     template <class T = HostFramework::TcpManager>
-    static T* tcpManager() { return Instance().GetManager<T>("TCP"); }
+    static T* tcpManager() { return Instance().GetManager<T>(ManagerName::TCP); }
     template <class T = HostFramework::VersionManager>
-    static T* versionManager() { return Instance().GetManager<T>("VersionManager"); }
+    static T* versionManager() { return Instance().GetManager<T>(ManagerName::Version); }
     template <class T = HostFramework::AppleSignInManager>
-    static T* appleSignInManager() { return Instance().GetManager<T>("AppleSignInManager"); }
+    static T* appleSignInManager() { return Instance().GetManager<T>(ManagerName::AppleSignIn); }
 };
 
 }  // namespace HostFramework

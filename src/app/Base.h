@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ManagerName.h"
 #include "app/Message.h"
 #include "engine/Component.h"
 
@@ -24,15 +25,15 @@ public:
     // Cached managers, looked up again while the cache is empty or names a destroyed component. Their
     // types are complete only where a caller includes their headers, hence the template form.
     template <class T = HostFramework::LuaManager>
-    T* LuaManager() { return Cached<T>(m_LuaMgr, "LuaManager"); }
+    T* LuaManager() { return Cached<T>(m_LuaMgr, ManagerName::Lua); }
     template <class T = HostFramework::ResourceManager>
-    T* ResManager() { return Cached<T>(m_ResMgr, "ResourceManager"); }
+    T* ResManager() { return Cached<T>(m_ResMgr, ManagerName::Resource); }
     template <class T = HostFramework::SoundManager>
-    T* SoundManager() { return Cached<T>(m_SoundMgr, "SoundManager"); }
+    T* SoundManager() { return Cached<T>(m_SoundMgr, ManagerName::Sound); }
     template <class T = HostFramework::ThreadManager>
-    T* ThreadManager() { return Cached<T>(m_ThreadMgr, "ThreadManager"); }
+    T* ThreadManager() { return Cached<T>(m_ThreadMgr, ManagerName::Thread); }
     template <class T = HostFramework::NetworkManager>
-    T* NetworkManager() { return Cached<T>(m_NetworkMgr, "Network"); }
+    T* NetworkManager() { return Cached<T>(m_NetworkMgr, ManagerName::Network); }
 
     void RegisterMessage(IView* view, const std::vector<std::string>& messages);
     void RemoveMessage(IView* view, const std::vector<std::string>& messages);

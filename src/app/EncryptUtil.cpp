@@ -123,7 +123,7 @@ std::string SanitizeUtf8(const std::string& bytes) {
 }  // namespace
 
 const std::array<unsigned char, 16>& EncryptUtil::Keys() {
-    static const std::array<unsigned char, 16> iv = ParseIv(APP_ENCRYPT_IV_HEX);
+    static const std::array<unsigned char, 16> iv = ParseIv(AppSettings::EncryptIvHex);
     return iv;
 }
 

@@ -70,7 +70,7 @@ void GameManager::OnApplicationPause(bool paused) {
 
 void GameManager::OnDestroy() {
     if (initialize) CallMethodLua("Game", "OnDestroy");
-    if (auto* lua = AppFacade::Instance().GetManager<HostFramework::LuaManager>("LuaManager")) lua->Close();
+    if (auto* lua = AppFacade::Instance().GetManager<HostFramework::LuaManager>(ManagerName::Lua)) lua->Close();
     initialize = false;
 }
 

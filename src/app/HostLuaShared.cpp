@@ -1,8 +1,8 @@
 #include "app/HostLuaShared.h"
 
 #include "app/AppFacade.h"
+#include "app/CommandUrl.h"
 #include "lua/Lua.h"
-#include "network/CommandUrl.h"
 #include "platform/PlatformUtils.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"

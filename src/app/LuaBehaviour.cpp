@@ -2,6 +2,7 @@
 
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
+#include "app/ManagerName.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
@@ -40,7 +41,7 @@ void LuaBehaviour::Awake() {
 }
 
 void LuaBehaviour::Init() {
-    auto* mgr = AppFacade::Instance().GetManager<HostFramework::LuaManager>("LuaManager");
+    auto* mgr = AppFacade::Instance().GetManager<HostFramework::LuaManager>(ManagerName::Lua);
     if (!mgr || !mgr->lua) return;
     Lua::State& s = *mgr->lua;
     Lua::Table names = AsTable(s.Require(LuaModulesName), LuaModulesName);

@@ -1,5 +1,6 @@
 #include "app/LuaHelper.h"
 
+#include "app/ManagerName.h"
 #include "engine/Log.h"
 #include "lua/Lua.h"
 
@@ -9,15 +10,15 @@ namespace HostFramework {
 static Lua::Registration reg([] {
     auto get = [](const char* name) { return [name] { return AppFacade::Instance().GetManagerObject(name); }; };
     Lua::Class<LuaHelper>("HostFramework.LuaHelper")
-        .Static("GetResManager", get("ResourceManager"))
-        .Static("GetSoundManager", get("SoundManager"))
-        .Static("GetThreadManager", get("ThreadManager"))
-        .Static("GetGameManager", get("GameManager"))
-        .Static("GetEventManager", get("EventManager"))
-        .Static("GetTcpManager", get("TCP"))
-        .Static("GetDatabaseManager", get("DatabaseManager"))
-        .Static("GetReportErrorManager", get("ReportErrorManager"))
-        .Static("GetAppleSignInManager", get("AppleSignInManager"))
+        .Static("GetResManager", get(ManagerName::Resource))
+        .Static("GetSoundManager", get(ManagerName::Sound))
+        .Static("GetThreadManager", get(ManagerName::Thread))
+        .Static("GetGameManager", get(ManagerName::Game))
+        .Static("GetEventManager", get(ManagerName::Event))
+        .Static("GetTcpManager", get(ManagerName::TCP))
+        .Static("GetDatabaseManager", get(ManagerName::Database))
+        .Static("GetReportErrorManager", get(ManagerName::ReportError))
+        .Static("GetAppleSignInManager", get(ManagerName::AppleSignIn))
         // The full name of a class the scripts can name (a command type, say), or nil.
         .Static("GetType",
                 [](const std::string& classname) -> std::optional<std::string> {

@@ -93,7 +93,7 @@ void LuaManager::InitStart() {
     lua->SetWaitHost(this);
 
     const std::string data = Engine::GetApp().persistentDataPath + "/data/Lua";
-    const std::string binding = Lua::Settings::kBindingFolder;
+    const std::string binding = Lua::LuaSettings::BindingFolder;
     AddSearchPath(data);
     AddSearchPath(data + "/" + binding);
     AddSearchPath("Lua");

@@ -14,7 +14,7 @@ void ProcInit::onBegin() {
     auto* resources = AppFacade::resourceManager();
     if (!resources) throw Engine::NullReference("Object reference not set to an instance of an object");
     resources->Initialize("data");
-    auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager");
+    auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
     if (!lua) throw Engine::NullReference("Object reference not set to an instance of an object");
     lua->InitStart();
     lua->DoFile("Game");

@@ -19,7 +19,7 @@ void ProcRestartHost::onBegin() {
 Engine::Routine<> ProcRestartHost::DoCleanupAndRestart() {
     co_await Engine::NextFrame();
     CallMethodLua("Game", "OnDestroy");
-    if (auto* lua = AppFacade::Instance().GetManager<LuaManager>("LuaManager")) lua->Close();
+    if (auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua)) lua->Close();
     GameManager::initialize = false;
     if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
     if (auto* firebase = FirebaseManager::GetInstance()) firebase->ResetStartTime();

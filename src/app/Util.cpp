@@ -166,8 +166,8 @@ std::string Util::md5(std::string_view source) {
 
 std::string Util::GenTransSign(std::string_view signMsg, std::string_view toLang) {
     std::string text;
-    text.reserve(sizeof(APP_SIGN_SALT) + signMsg.size() + toLang.size() + 2);
-    text.append(APP_SIGN_SALT).append("_").append(signMsg).append("_").append(toLang);
+    text.reserve(sizeof(AppSettings::SignSalt) + signMsg.size() + toLang.size() + 2);
+    text.append(AppSettings::SignSalt).append("_").append(signMsg).append("_").append(toLang);
     return Hex(Md5Of(text.data(), text.size()), true);
 }
 
@@ -366,12 +366,14 @@ static Lua::Registration reg([] {
                     if (o.kind() == Lua::Value::Kind::Number) return U::Float(o.AsNumber());
                     return U::Float(std::string_view(asText(o, "Single")));
                 })
-        // Both forms take two numbers: whole numbers pick the integer form (max exclusive).
+        // Script numbers do not say integer or float, so the bounds choose: whole numbers take the
+        // integer form (max exclusive), except a range one wide, where it could only give min
+        // (Random(0.0, 1.0) would always be 0); anything else takes the float form (max inclusive).
         .Static("Random",
                 [](double min, double max) -> double {
-                    if (std::floor(min) == min && std::floor(max) == max && std::fabs(min) < 2147483648.0 &&
-                        std::fabs(max) < 2147483648.0)
-                        return U::Random(int(min), int(max));
+                    const bool whole = std::floor(min) == min && std::floor(max) == max &&
+                                       std::fabs(min) < 2147483648.0 && std::fabs(max) < 2147483648.0;
+                    if (whole && max - min != 1.0) return U::Random(int(min), int(max));
                     return U::Random(float(min), float(max));
                 })
         .Static("Uid", [](std::string_view s) { return U::Uid(s); })

@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "app/UtilCallMethod.h"
 
 #include "app/AppFacade.h"
@@ -9,14 +10,14 @@
 namespace HostFramework {
 
 Lua::Values CallMethodLua(const std::string& module, const std::string& func, const Lua::Values& args) {
-    auto* mgr = AppFacade::Instance().GetManager<LuaManager>("LuaManager");
+    auto* mgr = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
     if (!mgr) return {};
     return mgr->CallFunction(module + "." + func, args);
 }
 
 void CallMethodLua(const std::string& module, const std::string& func) {
     try {
-        auto* mgr = AppFacade::Instance().GetManager<LuaManager>("LuaManager");
+        auto* mgr = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
         if (!mgr) throw Engine::NullReference("Object reference not set to an instance of an object");
         mgr->CallFunction(module + "." + func);
     } catch (const std::exception& e) {

@@ -8,7 +8,7 @@
 
 namespace Lua::Chunk {
 
-std::string Encrypt(std::string_view plain) { return Encrypt(plain, Settings::kChunkKey, Settings::kChunkMarker); }
+std::string Encrypt(std::string_view plain) { return Encrypt(plain, LuaSettings::ChunkKey, LuaSettings::ChunkMarker); }
 
 std::string Encrypt(std::string_view plain, std::string_view key, std::string_view marker) {
     std::string out(marker.substr(0, kMarkerSize));
@@ -18,12 +18,14 @@ std::string Encrypt(std::string_view plain, std::string_view key, std::string_vi
 }
 
 int Load(lua_State* L, const char* data, size_t size, const char* chunkName) {
-    return Load(L, data, size, chunkName, Settings::kChunkKey, Settings::kChunkMarker);
+    return Load(L, data, size, chunkName, LuaSettings::ChunkKey, LuaSettings::ChunkMarker);
 }
 
 int Load(lua_State* L, const char* data, size_t size, const char* chunkName, std::string_view key,
          std::string_view marker) {
     // Byte by byte, never past the end of the chunk; the first difference makes it a plain chunk.
+    // An empty chunk starts like nothing, so it is an empty plain chunk, not a truncated one.
+    if (size == 0) return luaL_loadbuffer(L, "", 0, chunkName);
     size_t i = 0;
     for (; i < kMarkerSize && i < size; ++i) {
         if (data[i] != (i < marker.size() ? marker[i] : '\0')) return luaL_loadbuffer(L, data, size, chunkName);

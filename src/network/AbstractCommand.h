@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "network/CommandUrl.h"
+#include "app/CommandUrl.h"
 
 namespace HostFramework {
 

@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "network/CommandManager.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void CommandManager::doSend(const std::shared_ptr<Command>& command) {
         Log::Warning("http post url:" + url);
         Log::Warning("http post body:" + std::to_string(body.size()) + " bytes");
     }
-    auto* network = AppFacade::Instance().GetManager<HostFramework::NetworkManager>("Network");
+    auto* network = AppFacade::Instance().GetManager<HostFramework::NetworkManager>(ManagerName::Network);
     if (!network) {
         // Like a POST that never reports back: the command stays in flight and the queue waits.
         Log::Error("CommandManager: no network manager to send " + url);
@@ -99,7 +100,7 @@ void CommandManager::download(const std::shared_ptr<DownloadCommand>& command) {
     Log::Warning(command->Url() ? command->Url()->getUrlString() : std::string());
     Log::Warning(command->Path());
     Log::Warning(command->Md5());
-    auto* network = AppFacade::Instance().GetManager<HostFramework::NetworkManager>("Network");
+    auto* network = AppFacade::Instance().GetManager<HostFramework::NetworkManager>(ManagerName::Network);
     if (!network) {
         Log::Error("CommandManager: no network manager to download " + command->Path());
         return;

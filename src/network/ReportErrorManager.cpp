@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "network/ReportErrorManager.h"
 
 #include <chrono>
@@ -13,7 +14,6 @@
 #include "engine/App.h"
 #include "network/Command.h"
 #include "network/CommandManager.h"
-#include "network/HttpSettings.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
@@ -38,7 +38,6 @@ ReportErrorManager::Sources DefaultSources() {
     s.configFileName = [] { return AppConst::ReportErrorUrlConfig; };
     s.encryptKey = [] { return AppConst::EncryptKey; };
     s.decryptFile = [](const std::string& path, const std::string& key) { return EncryptUtil::DecryptFile(path, key); };
-    s.defaultUrl = [] { return std::make_shared<CommandUrl>(HttpSettings::ReportUrlDomain, HttpSettings::ReportUrlIp); };
     return s;
 }
 
@@ -69,7 +68,7 @@ void ReportErrorManager::OnDestroy() {
 void ReportErrorManager::ReadConfigData() {
     auto& s = sources();
     const std::string path = s.hotfixPath() + "nw_config/" + s.configFileName();
-    std::shared_ptr<CommandUrl> url = s.defaultUrl();
+    std::shared_ptr<CommandUrl> url = AppConst::ReportErrorUrl();
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
         std::optional<std::string> text = s.decryptFile(path, s.encryptKey());
@@ -93,7 +92,7 @@ void ReportErrorManager::LogCallback(const std::string& condition, const std::st
 
 bool ReportErrorManager::CanReportError() {
     if (!isRealDevice) return false;
-    auto* commands = AppFacade::Instance().GetManager<CommandManager>("CommandManager");
+    auto* commands = AppFacade::Instance().GetManager<CommandManager>(ManagerName::Command);
     if (!commands || commands->IsDestroyed()) return false;
     return sources().nowSeconds() - lastReportTime >= static_cast<int64_t>(sources().reportGap());
 }
@@ -124,7 +123,7 @@ void ReportErrorManager::ReportError(const std::string& error, const std::string
     command->addParam("error", Command::UrlEscape(error + "\n" + stackTrace));
     command->_isPostJson = false;
     lastReportTime = s.nowSeconds();
-    if (auto* commands = AppFacade::Instance().GetManager<CommandManager>("CommandManager")) commands->send(command);
+    if (auto* commands = AppFacade::Instance().GetManager<CommandManager>(ManagerName::Command)) commands->send(command);
 }
 
 // The scripts reach the reporter through the manager getters of the script helpers.

@@ -9,7 +9,7 @@
 
 #include "app/Base.h"
 #include "engine/Log.h"
-#include "network/CommandUrl.h"
+#include "app/CommandUrl.h"
 
 namespace HostFramework {
 
@@ -31,7 +31,6 @@ public:
         std::function<std::string()> encryptKey;
         // Empty text for a missing file, nothing for a file that does not decrypt.
         std::function<std::optional<std::string>(const std::string& path, const std::string& key)> decryptFile;
-        std::function<std::shared_ptr<CommandUrl>()> defaultUrl;
     };
     static Sources& sources();
     static void ResetSources();

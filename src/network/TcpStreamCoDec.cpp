@@ -17,7 +17,7 @@ int32_t ReadInt32BE(const uint8_t* p) {
 TcpStreamCoDec::TcpStreamCoDec(int64_t maxFrameSize)
     : _maxFrameSize(maxFrameSize), _splitBuff(BytesAllocator::Get(1024)) {}
 
-TcpStreamCoDec::TcpStreamCoDec() : TcpStreamCoDec(Settings::MaxFrameSize) {}
+TcpStreamCoDec::TcpStreamCoDec() : TcpStreamCoDec(NetSettings::MaxFrameSize) {}
 
 bool TcpStreamCoDec::Decode(const uint8_t* data, int32_t length) {
     if (_broken) return false;

@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "update/LuaUnzipHelper.h"
 
 #include <fcntl.h>
@@ -370,7 +371,7 @@ LuaUnzipHelper::ProgressCallBack OnMainThread(Lua::Function fn) {
 
 template <class Start>
 std::shared_ptr<ThreadJob> ScriptJob(Start start) {
-    if (!AppFacade::Instance().GetManager<ThreadManager>("ThreadManager"))
+    if (!AppFacade::Instance().GetManager<ThreadManager>(ManagerName::Thread))
         throw Engine::NullReference("Object reference not set to an instance of an object: no ThreadManager");
     auto job = start();
     auto handle = job ? job->threadJob() : nullptr;

@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "update/ProcUpdateClient.h"
 
 #include "app/LuaManager.h"
@@ -106,7 +107,7 @@ bool ProcUpdateClient::StartDoUpdateClient() {
 Engine::Routine<> ProcUpdateClient::DoUpdateClient() {
     co_await Engine::NextFrame();
     auto& facade = AppFacade::Instance();
-    if (auto* lua = facade.GetManager<LuaManager>("LuaManager")) lua->Close();
+    if (auto* lua = facade.GetManager<LuaManager>(ManagerName::Lua)) lua->Close();
     if (auto* tcp = AppFacade::tcpManager()) tcp->CloseAll();
 
     auto* vm = AppFacade::versionManager();

@@ -1,3 +1,4 @@
+#include "app/ManagerName.h"
 #include "update/UpdateServices.h"
 
 #include <atomic>
@@ -83,7 +84,7 @@ void UpdateServices::Dispatch(const std::string& id, std::any param) {
 
 std::shared_ptr<UpdateJob> UpdateServices::StartJob(std::function<void()> body) {
     if (startJob) return startJob(std::move(body));
-    if (auto* threads = AppFacade::Instance().GetManager<ThreadManager>("ThreadManager"))
+    if (auto* threads = AppFacade::Instance().GetManager<ThreadManager>(ManagerName::Thread))
         return std::make_shared<ManagedUpdateJob>(threads->SetJob(std::move(body)));
     auto job = std::make_shared<ThreadUpdateJob>();
     std::thread([job, body = std::move(body)] {

@@ -1,11 +1,12 @@
 // Settings, utilities, the facade and the manager getters as the scripts see them.
 #include <gtest/gtest.h>
 
+#include "app/AppConst.h"
 #include "app/AppFacade.h"
+#include "app/CommandUrl.h"
 #include "app/EventManager.h"
 #include "app/HostLuaShared.h"
 #include "engine/Log.h"
-#include "network/CommandUrl.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
 
@@ -44,6 +45,56 @@ TEST_F(SettingsScriptTest, ScriptsReadTheirOwnModeValuesAndShareRunTimeValuesWit
     ASSERT_TRUE(HostLuaShared::SecondCheckVersionUrl);
     host.Eval("HostFramework.HostLuaShared.SecondCheckVersionUrl = nil");
     EXPECT_FALSE(HostLuaShared::SecondCheckVersionUrl);
+}
+
+TEST_F(SettingsScriptTest, ReportErrorUrlFollowsTheServerAddressesTheScriptsSet) {
+    const std::string ip = AppConst::SEVER_URL_IP, domain = AppConst::SERVER_URL_DOMAIN;
+    auto first = AppConst::ReportErrorUrl();
+    EXPECT_EQ(first->DomainUrl(), domain);
+    EXPECT_EQ(first->IpUrl(), ip + "updaty2/zs/saverror2.php");
+
+    host.Eval("HostFramework.AppConst.SEVER_URL_IP = 'http://10.1.2.3:81/'; "
+              "HostFramework.AppConst.SERVER_URL_DOMAIN = 'http://reports.example/saverror2.php'");
+    first->setUnresolvedHostNameError();
+    auto second = AppConst::ReportErrorUrl();
+    AppConst::SEVER_URL_IP = ip;
+    AppConst::SERVER_URL_DOMAIN = domain;
+    EXPECT_EQ(second->DomainUrl(), "http://reports.example/saverror2.php");
+    EXPECT_EQ(second->IpUrl(), "http://10.1.2.3:81/updaty2/zs/saverror2.php");
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(second->hasUnresolvedHostNameError()) << "every read is a new pair";
+    EXPECT_EQ(second->getUrlString(), "http://reports.example/saverror2.php");
+}
+
+TEST_F(SettingsScriptTest, RandomReachesBothFormsFromScripts) {
+    // min, max, expected float form; 200 draws each: the range holds, and the form shows in the values.
+    const struct {
+        const char* bounds;
+        double lo, hi;
+        bool floats;
+    } cases[] = {
+        {"0.0, 1.0", 0, 1, true}, {"-1, 0", -1, 0, true},  {"0.25, 0.75", 0.25, 0.75, true},
+        {"3, 6", 3, 5, false},    {"0, 2", 0, 1, false},   {"7, 7", 7, 7, false},
+    };
+    for (const auto& c : cases) {
+        const auto r = host.state->DoString(std::string("local lo, hi, frac = math.huge, -math.huge, false\n"
+                                                        "for i = 1, 200 do\n"
+                                                        "  local v = HostFramework.Util.Random(") +
+                                            c.bounds +
+                                            ")\n"
+                                            "  lo, hi = math.min(lo, v), math.max(hi, v)\n"
+                                            "  frac = frac or v ~= math.floor(v)\n"
+                                            "end\n"
+                                            "return lo, hi, frac");
+        SCOPED_TRACE(c.bounds);
+        EXPECT_GE(r[0].AsNumber(), c.lo);
+        EXPECT_LE(r[1].AsNumber(), c.hi);
+        EXPECT_EQ(r[2].AsBool(), c.floats);
+        if (!c.floats) {
+            EXPECT_EQ(r[0].AsNumber(), c.lo) << "every integer of the range comes up in 200 draws";
+            EXPECT_EQ(r[1].AsNumber(), c.hi);
+        }
+    }
 }
 
 TEST_F(SettingsScriptTest, UtilConversionsDigestsAndTreeHelpers) {

@@ -35,8 +35,8 @@ TEST(UtilTest, DigestsInTheirTwoTextForms) {
     stream.seekg(4);
     EXPECT_EQ(Util::ComputeMD5(stream), "9E107D9D372BB6826BD81D3542A419D6") << "from the current position";
 
-    EXPECT_EQ(Util::GenTransSign("msg", "en"), Upper(Util::md5(std::string(APP_SIGN_SALT) + "_msg_en")));
-    EXPECT_EQ(std::string(APP_SIGN_SALT).size(), 19u);
+    EXPECT_EQ(Util::GenTransSign("msg", "en"), Upper(Util::md5(std::string(AppSettings::SignSalt) + "_msg_en")));
+    EXPECT_EQ(std::string(AppSettings::SignSalt).size(), 19u);
 }
 
 TEST(UtilTest, DigestFailures) {

@@ -17,7 +17,7 @@ using TestSupport::TempDir;
 using TestSupport::WriteFile;
 
 // The bundle file extension the packer appends (the build setting behind AppConst.ExtName).
-inline const std::string kExt = APP_EXT_NAME;
+inline const std::string kExt = HostFramework::AppSettings::ExtName;
 
 // Runs `shelltool pack SRC OUT`; its exit status (0 on success).
 inline int Pack(const fs::path& src, const fs::path& out) {

@@ -46,8 +46,8 @@ TEST(Xxtea, LengthWordOutsideItsRangeFails) {
 class Chunks : public ScriptTest {
 protected:
     // Loads through the chunk loader and runs; the first result, or the load error.
-    std::string Run(const std::string& chunk, std::string_view key = Lua::Settings::kChunkKey,
-                    std::string_view marker = Lua::Settings::kChunkMarker) {
+    std::string Run(const std::string& chunk, std::string_view key = Lua::LuaSettings::ChunkKey,
+                    std::string_view marker = Lua::LuaSettings::ChunkMarker) {
         lua_State* L = state->L();
         if (Lua::Chunk::Load(L, chunk.data(), chunk.size(), "=c", key, marker) != 0) {
             std::string msg = std::string("load error: ") + lua_tostring(L, -1);
@@ -62,11 +62,12 @@ protected:
 };
 
 TEST_F(Chunks, MarkerDecidesHowAChunkLoads) {
-    const std::string marker = Lua::Settings::kChunkMarker;
+    const std::string marker = Lua::LuaSettings::ChunkMarker;
     const std::string code = "return 'ran'";
     EXPECT_EQ(Run(code), "ran");
     EXPECT_EQ(Run(Lua::Chunk::Encrypt(code)), "ran");
     EXPECT_EQ(Run(marker), "nil");  // empty ciphertext: an empty chunk
+    EXPECT_EQ(Run(""), "nil");      // nothing to compare: an empty plain chunk, not a truncated one
     EXPECT_NE(Run(Lua::Chunk::Encrypt(code, "another-key-0000", marker)).find("load error"), std::string::npos);
     // Shorter than the marker but matching as far as it goes: an error, no read past the end.
     for (size_t n : {1u, 8u, 15u}) {
@@ -76,8 +77,8 @@ TEST_F(Chunks, MarkerDecidesHowAChunkLoads) {
     // A prefix of the marker, then a difference: loaded as plain. (A marker that reads as a Lua
     // comment makes such a chunk runnable.)
     const std::string comment = "--hidden-marker-";
-    EXPECT_EQ(Run("--hidden\nreturn 'plain'", Lua::Settings::kChunkKey, comment), "plain");
-    EXPECT_EQ(Run(Lua::Chunk::Encrypt(code, Lua::Settings::kChunkKey, comment), Lua::Settings::kChunkKey, comment),
+    EXPECT_EQ(Run("--hidden\nreturn 'plain'", Lua::LuaSettings::ChunkKey, comment), "plain");
+    EXPECT_EQ(Run(Lua::Chunk::Encrypt(code, Lua::LuaSettings::ChunkKey, comment), Lua::LuaSettings::ChunkKey, comment),
               "ran");
 }
 
@@ -98,10 +99,22 @@ TEST_F(Chunks, EveryLoaderGoesThroughTheChunkLoader) {
               "secret");
     state->DoFile("EncFile");
     // A chunk made with another key fails to load through every door.
-    dir.Write("Bad.lua", Lua::Chunk::Encrypt("return 1", "another-key-0000", Lua::Settings::kChunkMarker));
+    dir.Write("Bad.lua", Lua::Chunk::Encrypt("return 1", "another-key-0000", Lua::LuaSettings::ChunkMarker));
     EXPECT_THROW(state->DoFile("Bad"), Lua::Error);
     EXPECT_FALSE(Eval("return pcall(require, 'Bad')").AsBool());
     EXPECT_TRUE(Eval("local f, err = loadfile('Bad'); return f == nil and err:find('decrypt') ~= nil").AsBool());
+}
+
+TEST_F(Chunks, EmptyChunkLoadsThroughEveryDoor) {
+    dir.Write("Empty.lua", "");
+    EXPECT_TRUE(Eval("return require('Empty')").AsBool());  // a module that returns nothing
+    EXPECT_TRUE(Eval("return select('#', dofile('Empty')) == 0").AsBool());
+    EXPECT_TRUE(Eval("return type(loadfile('Empty.lua')) == 'function'").AsBool());
+    EXPECT_TRUE(Eval("return select('#', loadstring('')()) == 0").AsBool());
+    EXPECT_TRUE(Eval("return select('#', load('')()) == 0").AsBool());
+    EXPECT_TRUE(Eval("return select('#', load(function() return nil end)()) == 0").AsBool());
+    state->DoFile("Empty");
+    EXPECT_TRUE(state->DoString("").empty());
 }
 
 TEST_F(Chunks, MissingFilesNameEveryCandidate) {
@@ -148,7 +161,7 @@ TEST_F(Chunks, ShelltoolEncryptWritesALoadableChunk) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream f(out, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.substr(0, 16), Lua::Settings::kChunkMarker);
+    EXPECT_EQ(bytes.substr(0, 16), Lua::LuaSettings::ChunkMarker);
     EXPECT_EQ(bytes.find("from tool"), std::string::npos);
     EXPECT_EQ(Eval("return require('Tool')").AsText(), "from tool");
     // Wrong use fails without writing anything.

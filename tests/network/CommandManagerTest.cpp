@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "NetworkHttpFixture.h"
+#include "app/AppConst.h"
 #include "app/AppFacade.h"
 #include "engine/Log.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
+#include "support/Process.h"
+#include "support/RefusedPort.h"
 
 using namespace HostFramework;
 
@@ -180,9 +183,14 @@ protected:
         s.packageName = [] { return std::string("com.game & co"); };
         s.versionCode = [] { return std::string("v=7"); };
         s.hotfixPath = [this] { return dir.str() + "/data/"; };
-        s.defaultUrl = [this] { return std::make_shared<CommandUrl>("", server.Url("/updaty2/zs/saverror2.php")); };
+        AppConst::SEVER_URL_IP = server.Url("/");  // the default report address is derived from it
         rt.app().deviceModel = "Pixel 9";
         rt.app().operatingSystem = "Android 15/API-35";
+    }
+    void TearDown() override {
+        AppConst::SEVER_URL_IP = ip_;
+        AppConst::SERVER_URL_DOMAIN = domain_;
+        CommandFixture::TearDown();
     }
     void AddReporter() {
         facade.AddManager<ReportErrorManager>("ReportErrorManager");
@@ -195,6 +203,7 @@ protected:
     }
     int64_t now_ = 1700000000;
     ReportErrorManager* reporter = nullptr;
+    const std::string ip_ = AppConst::SEVER_URL_IP, domain_ = AppConst::SERVER_URL_DOMAIN;
 };
 
 TEST_F(ReportFixture, ErrorsReachTheServerOncePerGapWithEveryFieldEscaped) {
@@ -231,6 +240,47 @@ TEST_F(ReportFixture, NothingIsSentOffPhones) {
     rt.StepFrames(30);
     ASSERT_TRUE(StepUntil([&] { return !commands->isSending(); }));
     EXPECT_EQ(Reports(), 0u);
+}
+
+TEST_F(ReportFixture, DefaultEndpointMovesWithTheServerAddresses) {
+    // The address by IP now leads nowhere; the domain address set at run time reaches the server.
+    TestSupport::RefusedPort refused;
+    AppConst::SEVER_URL_IP = "http://127.0.0.1:" + std::to_string(refused.port()) + "/";
+    AppConst::SERVER_URL_DOMAIN = server.Url("/moved/saverror2.php");
+    AddReporter();
+    EXPECT_EQ(reporter->reportUrl()->IpUrl(), AppConst::SEVER_URL_IP + "updaty2/zs/saverror2.php");
+    Engine::Log::Error("moved");
+    ASSERT_TRUE(StepUntil([&] { return Reports() == 1; }));
+    EXPECT_EQ(Hits().back().path, "/moved/saverror2.php");
+}
+
+TEST_F(ReportFixture, ShelltoolUrlConfigPointsTheReporterAtItsAddress) {
+    TestSupport::RefusedPort refused;
+    AppConst::SEVER_URL_IP = "http://127.0.0.1:" + std::to_string(refused.port()) + "/";
+    const std::string file = (dir / "data/nw_config/UrlConfig").string();
+    auto run = TestSupport::RunProgram(TestSupport::BinPath("shelltool"),
+                                       {"urlconfig", server.Url("/from/config/saverror2.php"), file});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(TestSupport::ReadFile(file).find("saverror2"), std::string::npos) << "the file is enciphered";
+    AddReporter();
+    EXPECT_EQ(reporter->reportUrl()->DomainUrl(), "");
+    Engine::Log::Error("configured");
+    ASSERT_TRUE(StepUntil([&] { return Reports() == 1; }));
+    EXPECT_EQ(Hits().back().path, "/from/config/saverror2.php");
+
+    // With a domain address, that one is tried first.
+    run = TestSupport::RunProgram(TestSupport::BinPath("shelltool"),
+                                  {"urlconfig", "http://10.0.0.1/s.php", file, "http://reports.example/s.php"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    reporter->ReadConfigData();
+    EXPECT_EQ(reporter->reportUrl()->DomainUrl(), "http://reports.example/s.php");
+    EXPECT_EQ(reporter->reportUrl()->IpUrl(), "http://10.0.0.1/s.php");
+    // Wrong use fails and leaves the file as it was.
+    for (auto args : std::vector<std::vector<std::string>>{{"urlconfig", "http://x/"}, {"urlconfig", "", file}}) {
+        EXPECT_EQ(TestSupport::RunProgram(TestSupport::BinPath("shelltool"), args).exitCode, 1) << args.size();
+    }
+    reporter->ReadConfigData();
+    EXPECT_EQ(reporter->reportUrl()->IpUrl(), "http://10.0.0.1/s.php");
 }
 
 TEST_F(ReportFixture, EndpointComesFromTheNetworkConfigurationFile) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NetworkHttpFixture.h"
+#include "app/AppConst.h"
 #include "app/AppFacade.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
@@ -29,7 +30,7 @@ protected:
         auto& s = ReportErrorManager::sources();
         s.nowSeconds = [] { return int64_t{1700000000}; };
         s.hotfixPath = [this] { return dir.str() + "/data/"; };
-        s.defaultUrl = [this] { return std::make_shared<CommandUrl>("", server.Url("/updaty2/zs/saverror2.php")); };
+        AppConst::SEVER_URL_IP = server.Url("/");
         facade.AddManager<CommandManager>("CommandManager");
         facade.AddManager<NetworkManager>("Network");
         facade.AddManager<ReportErrorManager>("ReportErrorManager");
@@ -41,12 +42,14 @@ protected:
         lua.reset();
         facade.RemoveAllManger();
         ReportErrorManager::ResetSources();
+        AppConst::SEVER_URL_IP = ip_;
     }
     std::vector<std::string> Bodies() {
         std::lock_guard lock(mutex_);
         return bodies_;
     }
 
+    const std::string ip_ = AppConst::SEVER_URL_IP;
     AppFacade& facade = AppFacade::Instance();
     std::unique_ptr<TestSupport::ScriptState> lua;
     std::mutex mutex_;

@@ -1,4 +1,4 @@
-#include "network/CommandUrl.h"
+#include "app/CommandUrl.h"
 
 #include "lua/Lua.h"
 
