@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Md5.h"
+#include "engine/SafeFile.h"
+#include "engine/TextCompare.h"
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
@@ -17,9 +19,7 @@
 #include "resources/LoadManager.h"
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
-#include "update/MD5Helper.h"
 #include "update/PatchPlan.h"
-#include "update/SafeFile.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
 #include "update/VersionInfo.h"
@@ -30,11 +30,6 @@ namespace HostFramework {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string JoinUrl(const std::string& base, const std::string& file) {
     if (base.empty() || base.back() == '/') return base + file;
@@ -182,7 +177,7 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
     const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
     try {
         fs::create_directories(versionFile.parent_path());
-        SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
+        Engine::SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("cannot write the patch number: ") + e.what());
         co_return false;
@@ -279,7 +274,7 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
     bool succ = true;
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
     auto computed = std::make_shared<std::string>();
-    auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Lower(MD5Helper::ComputeMD5(*stream)); });
+    auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Engine::Md5::Of(*stream, Engine::Md5::Case::Lower); });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
     if (digestJob->error() || *computed != md5Value) {
         succ = false;
@@ -319,7 +314,7 @@ void VersionManager::ClearDownLoadData() {
             const std::string name = item.path().filename().string();
             if (item.is_directory() && !item.is_symlink()) {
                 // The folder's own name decides, not the path of the data folder above it.
-                if (name.find("assetbundle") != std::string::npos || Lower(name) == "data") fs::remove_all(item.path());
+                if (name.find("assetbundle") != std::string::npos || Engine::EqualsIgnoreCase(name, "data")) fs::remove_all(item.path());
             } else {
                 fs::remove(item.path());
             }
