@@ -117,8 +117,8 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
         VersionInfo::onlineVersionInfo = text;
         TrackHotfixVersionRetrieveEnd();
         try {
-            VersionReply reply = VersionReply::Parse(text);
-            if (VersionInfo::clientVersion < reply.apkVersion) {
+            // The plan is checked when it is needed, by UpdateVersion.
+            if (VersionInfo::clientVersion < VersionReply::ParseApkVersion(text)) {
                 SendMessage(Message::UpdateClient);
                 co_return true;
             }
