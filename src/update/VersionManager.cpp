@@ -1,7 +1,6 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -43,6 +42,12 @@ std::string TextOf(const nlohmann::json& obj, const char* key) {
 }
 
 double RealNow() { return Engine::Runtime::Current().clock().realtimeSinceStartup; }
+
+void CheckVersionFailed(const std::string& url, int64_t status, const std::string& error) {
+    Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
+                       "\n response error: " + error);
+    VersionManager::SendMessage(VersionManager::Message::CheckVersionFailed, {url, status, error});
+}
 
 }  // namespace
 
@@ -124,15 +129,11 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
             }
             co_return false;
         } catch (const std::exception& e) {
-            Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
-                               "\n response error: " + e.what());
-            SendMessage(Message::CheckVersionFailed, {url, status, std::string(e.what())});
+            CheckVersionFailed(url, status, e.what());
             co_return std::nullopt;
         }
     }
-    Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
-                       "\n response error: " + request->error());
-    SendMessage(Message::CheckVersionFailed, {url, status, request->error()});
+    CheckVersionFailed(url, status, request->error());
     co_return std::nullopt;
 }
 
