@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "app/AppSettings.h"
 #include "app/Util.h"
 #include "engine/Log.h"
+#include "engine/SafeFile.h"
 
 namespace HostFramework {
 
@@ -149,24 +149,11 @@ std::optional<std::string> EncryptUtil::Decrypt(std::string_view source, std::st
 void EncryptUtil::EncryptToFile(std::string_view source, std::string_view _DESKey, const std::string& outPath) {
     auto text = Encrypt(source, _DESKey);
     if (!text) return;
-    namespace fs = std::filesystem;
-    fs::path target(outPath);
-    fs::path temp = target;
-    temp += ".tmp" + Util::GenNewGuid().substr(0, 8);
+    // Readers see the old text or the new one, never a torn file.
     try {
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            if (!out) throw std::runtime_error("Could not write file '" + temp.string() + "'");
-            out.write(text->data(), static_cast<std::streamsize>(text->size()));
-            out.flush();
-            if (!out) throw std::runtime_error("Could not write file '" + temp.string() + "'");
-        }
-        // rename replaces the old file in one step, so a reader sees the old text or the new one.
-        fs::rename(temp, target);
+        Engine::SafeFile::WriteAllText(outPath, *text);
     } catch (const std::exception& e) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-        Engine::Log::Info(e.what());
+        Engine::Log::Error("Could not write file '" + outPath + "': " + e.what());
     }
 }
 

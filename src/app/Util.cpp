@@ -1,6 +1,5 @@
 #include "app/Util.h"
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -20,50 +19,13 @@
 #include "app/AppSettings.h"
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Md5.h"
 #include "engine/Object.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
 
 namespace {
-
-using Digest = std::array<unsigned char, 16>;
-
-struct MdCtxDeleter {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using MdCtx = std::unique_ptr<EVP_MD_CTX, MdCtxDeleter>;
-
-MdCtx NewMd5() {
-    MdCtx ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) throw std::runtime_error("MD5 unavailable");
-    return ctx;
-}
-
-Digest Finish(EVP_MD_CTX* ctx) {
-    Digest d{};
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(ctx, d.data(), &len);
-    return d;
-}
-
-Digest Md5Of(const void* data, size_t size) {
-    auto ctx = NewMd5();
-    EVP_DigestUpdate(ctx.get(), data, size);
-    return Finish(ctx.get());
-}
-
-std::string Hex(const Digest& d, bool upper) {
-    static constexpr char kUpper[] = "0123456789ABCDEF";
-    static constexpr char kLower[] = "0123456789abcdef";
-    const char* digits = upper ? kUpper : kLower;
-    std::string out(32, '0');
-    for (size_t i = 0; i < d.size(); ++i) {
-        out[2 * i] = digits[d[i] >> 4];
-        out[2 * i + 1] = digits[d[i] & 0xF];
-    }
-    return out;
-}
 
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\v\f";
@@ -130,45 +92,30 @@ std::mt19937& Rng() {
 }  // namespace
 
 std::string Util::md5file(const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + file);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, &std::fclose);
-    auto ctx = NewMd5();
-    unsigned char buf[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) EVP_DigestUpdate(ctx.get(), buf, n);
-    if (std::ferror(f)) throw std::runtime_error("md5file() fail, error:" + std::string(std::strerror(errno)) + ": " + file);
-    return Hex(Finish(ctx.get()), true);
+    try {
+        return Engine::Md5::OfFile(file, Engine::Md5::Case::Upper);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string("md5file() fail, error:") + e.what());
+    }
 }
 
-std::string Util::ComputeMD5(std::istream& content) {
-    auto ctx = NewMd5();
-    char buf[64 * 1024];
-    while (content) {
-        content.read(buf, sizeof buf);
-        if (content.gcount() > 0) EVP_DigestUpdate(ctx.get(), buf, static_cast<size_t>(content.gcount()));
-    }
-    if (content.bad()) throw std::ios_base::failure("stream read failed");
-    return Hex(Finish(ctx.get()), true);
-}
+std::string Util::ComputeMD5(std::istream& content) { return Engine::Md5::Of(content, Engine::Md5::Case::Upper); }
 
 std::string Util::md5bytes(std::optional<std::span<const uint8_t>> bytedata) {
     if (!bytedata) {
         Engine::Log::Error("GetMD5Hash() fail,error:Value cannot be null.");
         return "";
     }
-    return Hex(Md5Of(bytedata->data(), bytedata->size()), false);
+    return Engine::Md5().Update(bytedata->data(), bytedata->size()).FinalHex(Engine::Md5::Case::Lower);
 }
 
-std::string Util::md5(std::string_view source) {
-    return md5bytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(source.data()), source.size()));
-}
+std::string Util::md5(std::string_view source) { return Engine::Md5::Of(source, Engine::Md5::Case::Lower); }
 
 std::string Util::GenTransSign(std::string_view signMsg, std::string_view toLang) {
     std::string text;
     text.reserve(sizeof(AppSettings::SignSalt) + signMsg.size() + toLang.size() + 2);
     text.append(AppSettings::SignSalt).append("_").append(signMsg).append("_").append(toLang);
-    return Hex(Md5Of(text.data(), text.size()), true);
+    return Engine::Md5::Of(text, Engine::Md5::Case::Upper);
 }
 
 int64_t Util::GetTime() {

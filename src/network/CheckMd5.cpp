@@ -1,12 +1,11 @@
 #include "network/CheckMd5.h"
 
-#include <openssl/evp.h>
-
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include "engine/Md5.h"
 
 namespace HostFramework {
 
@@ -29,13 +28,12 @@ Engine::Routine<> CheckMd5::Calc() {
         isDone = isError = true;
         co_return;
     }
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+    Engine::Md5 md5;
     std::vector<unsigned char> block(kBlockSize);
     long long last = NowMilliseconds();
     for (;;) {
         size_t n = std::fread(block.data(), 1, block.size(), file.get());
-        if (n > 0) EVP_DigestUpdate(ctx.get(), block.data(), n);
+        md5.Update(block.data(), n);
         if (std::ferror(file.get())) {
             isError = true;
             break;
@@ -46,20 +44,7 @@ Engine::Routine<> CheckMd5::Calc() {
             last = NowMilliseconds();
         }
     }
-    if (!isError) {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int len = 0;
-        EVP_DigestFinal_ex(ctx.get(), digest, &len);
-        static constexpr char hex[] = "0123456789ABCDEF";
-        std::string text;
-        for (unsigned int i = 0; i < len; ++i) {
-            text += hex[digest[i] >> 4];
-            text += hex[digest[i] & 15];
-        }
-        std::string expected = _md5;
-        for (auto& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        isMatch = text == expected;
-    }
+    if (!isError) isMatch = Engine::Md5::SameDigest(md5.FinalHex(Engine::Md5::Case::Upper), _md5);
     file.reset();
     isDone = true;
 }

@@ -1,59 +1,42 @@
 #pragma once
-// Streams a download into a file, appending after what a previous attempt left there; the request
-// asks for the rest with a "Range" header.
+// Streams a script download into a file, appending after what a previous attempt left there; the
+// request asks for the rest with a "Range" header, also for a new file (bytes=0-).
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "engine/WebDownloadHandler.h"
-
-namespace Engine {
-class WebRequest;
-}
+#include "engine/FileRangeDownload.h"
 
 namespace HostFramework {
 
-class CustomDownloadHandler : public Engine::DownloadHandler {
+class CustomDownloadHandler : public Engine::FileRangeDownload {
 public:
     using ProgressChange = std::function<void(int64_t bytes, int64_t total)>;
     using StartEvent = std::function<void(const std::shared_ptr<Engine::WebRequest>&)>;
 
     static constexpr size_t kReceiveBufferSize = 1 << 20;
 
+    // Creates the file's folder when missing and opens the file for appending.
     CustomDownloadHandler(std::string path, const std::shared_ptr<Engine::WebRequest>& request,
                           ProgressChange progressChange);
     ~CustomDownloadHandler() override;
 
+    // A block that cannot be written stops the download.
     bool ReceiveData(const uint8_t* data, size_t length) override;
     void ReceiveContentLength(uint64_t length) override;
     void CompleteContent() override { Clean(); }
     float GetProgress() const override { return DownloadProgress(); }
 
-    // Flushes and closes the file, once.
+    // Closes the file, once.
     void Clean();
     void CustomDispose() { Clean(); }
 
-    float Speed() const;  // KiB per second, two decimals cut off
-    int64_t FileSize() const { return TotalFileSize; }
-    float DownloadProgress() const;  // percent
+    float DownloadProgress() const { return Fraction() * 100.0f; }  // percent
 
     StartEvent StartDownloadEvent;
-    std::string Path;
-    int64_t LocalFileSize = 0;
-    int64_t TotalFileSize = 0;
-    int64_t CurFileSize = 0;
-    float LastTime = 0;
-    float LastDataSize = 0;
-    float DownloadSpeed = 0;
     std::string Md5;
     ProgressChange OnProgressChange;
-    bool isDisposed = false;
-
-private:
-    std::FILE* FileStream = nullptr;
-    std::weak_ptr<Engine::WebRequest> Request;
 };
 
 }  // namespace HostFramework

@@ -1,13 +1,9 @@
 #include "app/ManagerName.h"
 #include "update/LuaUnzipHelper.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "update/MD5Helper.h"
 #include "engine/App.h"
 #include "engine/Log.h"
-#include "update/SafeFile.h"
+#include "engine/Md5.h"
+#include "engine/SafeFile.h"
 #include "app/AppFacade.h"
 #include "app/Loom.h"
 #include "app/ThreadJob.h"
@@ -123,12 +119,6 @@ struct ArchiveCloser {
 struct EntryCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
@@ -222,42 +212,19 @@ private:
     }
 
     void WriteEntry(zip_t* za, zip_uint64_t index, const std::string& name, const std::vector<std::string>& parts) {
-        fs::path target = PrepareFolder(parts, name) / parts.back();
-        fs::path temp = SafeFile::TempPathFor(target);
+        const fs::path target = PrepareFolder(parts, name) / parts.back();
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za, index, 0));
         if (!entry) throw std::runtime_error("Unzip cannot open entry \"" + name + "\": " + zip_strerror(za));
-        FdCloser out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-        if (out.fd < 0) throw std::runtime_error("cannot create " + temp.string() + ": " + std::strerror(errno));
+        // Entries are not synced one by one: the patch number, written synced after the whole
+        // archive, is what says it was applied.
+        Engine::SafeFile out(target, Engine::SafeFile::Sync::None);
         for (;;) {
             zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
-            if (got < 0) {
-                std::string text = zip_file_strerror(entry.get());
-                ::unlink(temp.c_str());
-                throw std::runtime_error("Unzip cannot read entry \"" + name + "\": " + text);
-            }
+            if (got < 0) throw std::runtime_error("Unzip cannot read entry \"" + name + "\": " + zip_file_strerror(entry.get()));
             if (got == 0) break;
-            const char* p = buffer_.data();
-            size_t left = static_cast<size_t>(got);
-            while (left > 0) {
-                ssize_t n = ::write(out.fd, p, left);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    std::string text = std::strerror(errno);
-                    ::unlink(temp.c_str());
-                    throw std::runtime_error("cannot write " + temp.string() + ": " + text);
-                }
-                p += n;
-                left -= static_cast<size_t>(n);
-            }
+            out.Write(buffer_.data(), static_cast<size_t>(got));
         }
-        int fd = out.fd;
-        out.fd = -1;
-        if (::close(fd) != 0) {
-            std::string text = std::strerror(errno);
-            ::unlink(temp.c_str());
-            throw std::runtime_error("cannot write " + temp.string() + ": " + text);
-        }
-        SafeFile::Commit(temp, target);
+        out.Commit();
     }
 
     fs::path root_;
@@ -340,11 +307,8 @@ void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const Progres
         const fs::path file = folder / name;
         std::ifstream in(file, std::ios::binary);
         if (!in || fs::is_directory(file)) throw std::runtime_error("config data lost " + file.string());
-        std::string computed = MD5Helper::ComputeMD5(in);
-        for (auto& c : computed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        std::string wanted = expected;
-        for (auto& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (computed != wanted) throw std::runtime_error("config data Md5 error " + name + computed + " " + expected);
+        const std::string computed = Engine::Md5::Of(in, Engine::Md5::Case::Lower);
+        if (!Engine::Md5::SameDigest(computed, expected)) throw std::runtime_error("config data Md5 error " + name + computed + " " + expected);
         ++verified;
         if (onVerified) onVerified(static_cast<float>(verified) / static_cast<float>(count));
     }

@@ -1,25 +1,25 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Md5.h"
+#include "engine/SafeFile.h"
+#include "engine/TextCompare.h"
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
 #include "app/ScriptValue.h"
+#include "lua/JsonTable.h"
 #include "lua/Lua.h"
 #include "resources/LoadManager.h"
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
-#include "update/MD5Helper.h"
 #include "update/PatchPlan.h"
-#include "update/SafeFile.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"
 #include "update/VersionInfo.h"
@@ -30,11 +30,6 @@ namespace HostFramework {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 std::string JoinUrl(const std::string& base, const std::string& file) {
     if (base.empty() || base.back() == '/') return base + file;
@@ -47,6 +42,12 @@ std::string TextOf(const nlohmann::json& obj, const char* key) {
 }
 
 double RealNow() { return Engine::Runtime::Current().clock().realtimeSinceStartup; }
+
+void CheckVersionFailed(const std::string& url, int64_t status, const std::string& error) {
+    Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
+                       "\n response error: " + error);
+    VersionManager::SendMessage(VersionManager::Message::CheckVersionFailed, {url, status, error});
+}
 
 }  // namespace
 
@@ -121,22 +122,18 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
         VersionInfo::onlineVersionInfo = text;
         TrackHotfixVersionRetrieveEnd();
         try {
-            VersionReply reply = VersionReply::Parse(text);
-            if (VersionInfo::clientVersion < reply.apkVersion) {
+            // The plan is checked when it is needed, by UpdateVersion.
+            if (VersionInfo::clientVersion < VersionReply::ParseApkVersion(text)) {
                 SendMessage(Message::UpdateClient);
                 co_return true;
             }
             co_return false;
         } catch (const std::exception& e) {
-            Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
-                               "\n response error: " + e.what());
-            SendMessage(Message::CheckVersionFailed, {url, status, std::string(e.what())});
+            CheckVersionFailed(url, status, e.what());
             co_return std::nullopt;
         }
     }
-    Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
-                       "\n response error: " + request->error());
-    SendMessage(Message::CheckVersionFailed, {url, status, request->error()});
+    CheckVersionFailed(url, status, request->error());
     co_return std::nullopt;
 }
 
@@ -182,7 +179,7 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
     const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
     try {
         fs::create_directories(versionFile.parent_path());
-        SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
+        Engine::SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("cannot write the patch number: ") + e.what());
         co_return false;
@@ -202,102 +199,122 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
         Engine::Log::Error("!!!Download Prepare Error: SizeLocal-" + std::to_string(existing) + ", SizeTarget-" +
                            std::to_string(size) + ", FileExist-True");
     } else {
-        TrackHotfixDownloadPrepareStart();
-        auto hasRealDownload = std::make_shared<bool>(false);
-        auto onProgress = [this, hasRealDownload, size](float progress, float speed) {
-            if (progress > 0 && !*hasRealDownload) {
-                *hasRealDownload = true;
-                TrackHotfixDownloadStart();
-            }
-            SendMessage(Message::Download, {progress, speed, size});
-        };
-        for (;;) {
-            CheckCanDownload();
-            co_await Engine::Until([] { return !pauseDownload || useMobileData; });
-
-            const std::string url = JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName);
-            auto request = Engine::WebRequest::Get(url);
-            Engine::Log::Info("Download Update Package request: " + url);
-            std::shared_ptr<DownloadHandlerFileRange> handler;
-            try {
-                handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, onProgress);
-            } catch (const std::exception& e) {
-                Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
-                SendMessage(Message::DownloadFailed, {packageName});
-                co_return false;
-            }
-            Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " +
-                              std::to_string(handler->LocalFileSize));
-            request->SetDownloadHandler(handler);
-            OnPause = [weak = std::weak_ptr<Engine::WebRequest>(request)] {
-                if (auto r = weak.lock()) r->Abort();
-            };
-            request->Send();
-
-            // A connection that stalls would hold the boot for ever: give up after a quiet spell.
-            int64_t seenBytes = handler->CurFileSize;
-            double lastActivity = RealNow();
-            bool stalled = false;
-            while (!request->IsDone()) {
-                co_await Engine::NextFrame();
-                if (handler->CurFileSize != seenBytes) {
-                    seenBytes = handler->CurFileSize;
-                    lastActivity = RealNow();
-                } else if (!stalled && RealNow() - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
-                    stalled = true;
-                    request->Abort();
-                }
-            }
-            OnPause = nullptr;
-            handler->Dispose();
-            Engine::Log::Info("Download Update Package handler released");
-
-            const long status = request->responseCode();
-            const auto result = request->result();
-            if (result == Engine::WebRequest::Result::Success && status < 400) {
-                TrackHotfixDownloadEnd();
-                SendMessage(Message::DownloadSucc, {packageName});
-                break;
-            }
-            if (stalled)
-                Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
-                                   std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
-            else if (status >= 400)
-                Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
-            else
-                Engine::Log::Error("!!!Download Update Package Network Error: " + request->error());
-            ++downloadRetryTime;
-            if (downloadRetryTime > maxDownloadRetryTime) {
-                SendMessage(Message::DownloadFailed, {packageName});
-                co_return false;
-            }
-            co_await Engine::Seconds(downloadRetryInterval);
-        }
+        const bool downloaded = co_await DownloadPackage(packageName, size, savePath);
+        if (!downloaded) co_return false;  // the save file stays for a later resume
     }
 
-    // Verification. The digest of a large archive is computed off the main thread.
-    bool succ = true;
+    // One stream from the digest to the end of the extraction; the save file goes either way.
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
-    auto computed = std::make_shared<std::string>();
-    auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Lower(MD5Helper::ComputeMD5(*stream)); });
-    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
-    if (digestJob->error() || *computed != md5Value) {
-        succ = false;
-        Engine::Log::Error("MD5 Not Equal");
-        SendMessage(Message::ZipError, {packageName, md5Value, *computed});
-    } else {
-        TrackHotfixUnzipStart();
-        auto job = LuaUnzipHelper::StartUnzipJob(stream, root, [](float p) { SendMessage(Message::Unzip, {p}); });
-        co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
-        if (auto error = job->error()) {
-            succ = false;
-            Engine::Log::Error("Unzip Error: " + *error);
-            SendMessage(Message::UnzipFailed, {packageName, *error});
-        }
-        TrackHotfixUnzipEnd();
-    }
+    bool succ = co_await VerifyPackage(stream, packageName, md5Value);
+    if (succ) succ = co_await UnpackPackage(stream, packageName, root);
     stream->close();
     fs::remove(savePath, ec);
+    co_return succ;
+}
+
+Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, int64_t size, std::string savePath) {
+    TrackHotfixDownloadPrepareStart();
+    auto hasRealDownload = std::make_shared<bool>(false);
+    auto onProgress = [this, hasRealDownload, size](float progress, float speed) {
+        if (progress > 0 && !*hasRealDownload) {
+            *hasRealDownload = true;
+            TrackHotfixDownloadStart();
+        }
+        SendMessage(Message::Download, {progress, speed, size});
+    };
+    for (;;) {
+        CheckCanDownload();
+        co_await Engine::Until([] { return !pauseDownload || useMobileData; });
+
+        const Attempt attempt = co_await DownloadAttempt(packageName, savePath, onProgress);
+        if (attempt == Attempt::Succeeded) {
+            TrackHotfixDownloadEnd();
+            SendMessage(Message::DownloadSucc, {packageName});
+            co_return true;
+        }
+        if (attempt == Attempt::Failed) ++downloadRetryTime;
+        if (attempt == Attempt::NoSaveFile || downloadRetryTime > maxDownloadRetryTime) {
+            SendMessage(Message::DownloadFailed, {packageName});
+            co_return false;
+        }
+        co_await Engine::Seconds(downloadRetryInterval);
+    }
+}
+
+Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::string packageName, std::string savePath,
+                                                                         DownloadHandlerFileRange::Progress onProgress) {
+    const std::string url = JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName);
+    auto request = Engine::WebRequest::Get(url);
+    Engine::Log::Info("Download Update Package request: " + url);
+    std::shared_ptr<DownloadHandlerFileRange> handler;
+    try {
+        handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, std::move(onProgress));
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
+        co_return Attempt::NoSaveFile;
+    }
+    Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " + std::to_string(handler->LocalFileSize));
+    request->SetDownloadHandler(handler);
+    OnPause = [weak = std::weak_ptr<Engine::WebRequest>(request)] {
+        if (auto r = weak.lock()) r->Abort();
+    };
+    request->Send();
+
+    // A connection that stalls would hold the boot for ever: give up after a quiet spell.
+    int64_t seenBytes = handler->CurFileSize;
+    double lastActivity = RealNow();
+    bool stalled = false;
+    while (!request->IsDone()) {
+        co_await Engine::NextFrame();
+        if (handler->CurFileSize != seenBytes) {
+            seenBytes = handler->CurFileSize;
+            lastActivity = RealNow();
+        } else if (!stalled && RealNow() - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
+            stalled = true;
+            request->Abort();
+        }
+    }
+    OnPause = nullptr;
+    handler->Dispose();
+    Engine::Log::Info("Download Update Package handler released");
+
+    const long status = request->responseCode();
+    if (request->result() == Engine::WebRequest::Result::Success && status < 400) co_return Attempt::Succeeded;
+    if (stalled)
+        Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
+                           std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
+    else if (status >= 400)
+        Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
+    else
+        Engine::Log::Error("!!!Download Update Package Network Error: " + request->error());
+    co_return Attempt::Failed;
+}
+
+Engine::Routine<bool> VersionManager::VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
+                                                    std::string md5Value) {
+    // The digest of a large archive is computed off the main thread. The plan must give lower-case
+    // digits: the comparison is exact.
+    auto computed = std::make_shared<std::string>();
+    auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Engine::Md5::Of(*stream, Engine::Md5::Case::Lower); });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
+    if (!digestJob->error() && *computed == md5Value) co_return true;
+    Engine::Log::Error("MD5 Not Equal");
+    SendMessage(Message::ZipError, {packageName, md5Value, *computed});
+    co_return false;
+}
+
+Engine::Routine<bool> VersionManager::UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
+                                                    std::string root) {
+    TrackHotfixUnzipStart();
+    auto job = LuaUnzipHelper::StartUnzipJob(stream, root, [](float p) { SendMessage(Message::Unzip, {p}); });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+    bool succ = true;
+    if (auto error = job->error()) {
+        succ = false;
+        Engine::Log::Error("Unzip Error: " + *error);
+        SendMessage(Message::UnzipFailed, {packageName, *error});
+    }
+    TrackHotfixUnzipEnd();
     co_return succ;
 }
 
@@ -319,7 +336,7 @@ void VersionManager::ClearDownLoadData() {
             const std::string name = item.path().filename().string();
             if (item.is_directory() && !item.is_symlink()) {
                 // The folder's own name decides, not the path of the data folder above it.
-                if (name.find("assetbundle") != std::string::npos || Lower(name) == "data") fs::remove_all(item.path());
+                if (name.find("assetbundle") != std::string::npos || Engine::EqualsIgnoreCase(name, "data")) fs::remove_all(item.path());
             } else {
                 fs::remove(item.path());
             }
@@ -367,105 +384,6 @@ Lua::Owned<VersionRoutine> Launch(VersionManager& vm, Engine::Routine<T> routine
     return Lua::Owned<VersionRoutine>{std::move(out)};
 }
 
-// urlConfig travels as a Lua table: objects become tables keyed by text, arrays 1-based tables.
-constexpr int kMaxJsonDepth = 64;
-
-void PushJson(lua_State* L, const nlohmann::json& j, int depth) {
-    if (depth > kMaxJsonDepth) throw Engine::ArgumentError("urlConfig is nested too deeply");
-    luaL_checkstack(L, 3, "urlConfig");
-    switch (j.type()) {
-        case nlohmann::json::value_t::boolean: lua_pushboolean(L, j.get<bool>()); break;
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: lua_pushnumber(L, j.get<double>()); break;
-        case nlohmann::json::value_t::string: {
-            const auto& t = j.get_ref<const std::string&>();
-            lua_pushlstring(L, t.data(), t.size());
-            break;
-        }
-        case nlohmann::json::value_t::array: {
-            lua_createtable(L, static_cast<int>(j.size()), 0);
-            int i = 0;
-            for (const auto& e : j) {
-                PushJson(L, e, depth + 1);
-                lua_rawseti(L, -2, ++i);
-            }
-            break;
-        }
-        case nlohmann::json::value_t::object: {
-            lua_createtable(L, 0, static_cast<int>(j.size()));
-            for (const auto& [k, v] : j.items()) {
-                lua_pushlstring(L, k.data(), k.size());
-                PushJson(L, v, depth + 1);
-                lua_rawset(L, -3);
-            }
-            break;
-        }
-        default: lua_pushnil(L); break;
-    }
-}
-
-nlohmann::json ToJson(lua_State* L, int index, int depth) {
-    if (depth > kMaxJsonDepth) throw Engine::ArgumentError("urlConfig is nested too deeply (or holds a cycle)");
-    switch (lua_type(L, index)) {
-        case LUA_TNIL: return nullptr;
-        case LUA_TBOOLEAN: return lua_toboolean(L, index) != 0;
-        case LUA_TNUMBER: {
-            const double d = lua_tonumber(L, index);
-            if (std::trunc(d) == d && std::fabs(d) < 9007199254740992.0) return static_cast<int64_t>(d);
-            return d;
-        }
-        case LUA_TSTRING: {
-            size_t n = 0;
-            const char* t = lua_tolstring(L, index, &n);
-            return std::string(t, n);
-        }
-        case LUA_TTABLE: break;
-        default: throw Engine::ArgumentError(std::string("urlConfig cannot hold a ") + luaL_typename(L, index));
-    }
-    luaL_checkstack(L, 4, "urlConfig");
-    const int t = index > 0 ? index : lua_gettop(L) + index + 1;
-    const size_t length = lua_objlen(L, t);
-    size_t count = 0;
-    bool sequence = true;
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-        ++count;
-        if (lua_type(L, -2) != LUA_TNUMBER) sequence = false;
-        lua_pop(L, 1);
-    }
-    if (sequence && count > 0 && count == length) {
-        nlohmann::json a = nlohmann::json::array();
-        for (size_t i = 1; i <= length; ++i) {
-            lua_rawgeti(L, t, static_cast<int>(i));
-            a.push_back(ToJson(L, -1, depth + 1));
-            lua_pop(L, 1);
-        }
-        return a;
-    }
-    nlohmann::json o = nlohmann::json::object();
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-        if (lua_type(L, -2) != LUA_TSTRING && lua_type(L, -2) != LUA_TNUMBER) {
-            lua_pop(L, 2);
-            throw Engine::ArgumentError("urlConfig keys must be texts");
-        }
-        lua_pushvalue(L, -2);  // a copy: converting the key itself would confuse lua_next
-        size_t n = 0;
-        const char* k = lua_tolstring(L, -1, &n);
-        std::string key(k, n);
-        lua_pop(L, 1);
-        try {
-            o[key] = ToJson(L, -1, depth + 1);
-        } catch (...) {
-            lua_pop(L, 2);
-            throw;
-        }
-        lua_pop(L, 1);
-    }
-    return o;
-}
-
 Lua::Registration reg([] {
     Lua::Class<VersionRoutine>("HostFramework.VersionRoutine")
         .Property("isDone", [](VersionRoutine& r) { return r.IsDone(); })
@@ -489,25 +407,9 @@ Lua::Registration reg([] {
         .Property("isUpdateVersion", [](VersionManager&) { return VersionManager::isUpdateVersion; })
         // A copy: a script changes the configuration by assigning a whole table.
         .Property(
-            "urlConfig",
-            [](VersionManager& vm, lua_State* L) {
-                PushJson(L, vm.urlConfig, 0);
-                Lua::Table t(L, -1);
-                lua_pop(L, 1);
-                return t;
-            },
+            "urlConfig", [](VersionManager& vm, lua_State* L) { return Lua::JsonToTable(L, vm.urlConfig, "urlConfig"); },
             [](VersionManager& vm, Lua::Table config) {
-                lua_State* L = config.Push();
-                if (!L) throw Engine::ArgumentError("urlConfig must be a table");
-                const int top = lua_gettop(L);
-                nlohmann::json j;
-                try {
-                    j = ToJson(L, top, 0);
-                } catch (...) {
-                    lua_settop(L, top - 1);
-                    throw;
-                }
-                lua_settop(L, top - 1);
+                nlohmann::json j = Lua::TableToJson(config, "urlConfig");
                 if (j.is_array() && j.empty()) j = nlohmann::json::object();
                 if (!j.is_object()) throw Engine::ArgumentError("urlConfig must be a table keyed by text");
                 vm.urlConfig = std::move(j);

@@ -4,6 +4,8 @@
 // "ui_on_versionupdate_message" with one MessageStruct.
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -95,6 +97,15 @@ public:
     void TrackHotfixUnzipEnd();
 
 private:
+    enum class Attempt { Succeeded, Failed, NoSaveFile };
+    // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
+    // the extraction into the hot-update root.
+    Engine::Routine<bool> DownloadPackage(std::string packageName, int64_t size, std::string savePath);
+    Engine::Routine<Attempt> DownloadAttempt(std::string packageName, std::string savePath,
+                                             std::function<void(float progress, float speed)> onProgress);
+    Engine::Routine<bool> VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value);
+    Engine::Routine<bool> UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root);
+
     void ReadUrlConfig();
     bool urlConfigRead_ = false;
 };

@@ -39,28 +39,37 @@ const std::string& Text(const json& obj, const char* key, const std::string& whe
     return v.get_ref<const std::string&>();
 }
 
+json Root(std::string_view body) {
+    json root = json::parse(body, nullptr, false);
+    if (root.is_discarded()) Bad("not JSON");
+    if (!root.is_object()) Bad("not a JSON object");
+    return root;
+}
+
+int32_t ApkVersion(const json& root) {
+    const json& apk = Key(root, "apk_version", "");
+    if (apk.is_string()) {
+        auto v = ParseDecimal<int32_t>(apk.get_ref<const std::string&>());
+        if (!v) Bad("\"apk_version\" is not a decimal integer");
+        return *v;
+    }
+    if (apk.is_number_integer() && apk.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+        apk.get<int64_t>() <= std::numeric_limits<int32_t>::max())
+        return apk.get<int32_t>();
+    Bad("\"apk_version\" is not an integer");
+}
+
 }  // namespace
 
 std::optional<int32_t> VersionReply::ParseInt32(std::string_view text) { return ParseDecimal<int32_t>(text); }
 std::optional<int64_t> VersionReply::ParseInt64(std::string_view text) { return ParseDecimal<int64_t>(text); }
 
-VersionReply VersionReply::Parse(std::string_view body) {
-    json root = json::parse(body, nullptr, false);
-    if (root.is_discarded()) Bad("not JSON");
-    if (!root.is_object()) Bad("not a JSON object");
-    VersionReply reply;
+int32_t VersionReply::ParseApkVersion(std::string_view body) { return ApkVersion(Root(body)); }
 
-    const json& apk = Key(root, "apk_version", "");
-    if (apk.is_string()) {
-        auto v = ParseInt32(apk.get_ref<const std::string&>());
-        if (!v) Bad("\"apk_version\" is not a decimal integer");
-        reply.apkVersion = *v;
-    } else if (apk.is_number_integer() && apk.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
-               apk.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
-        reply.apkVersion = apk.get<int32_t>();
-    } else {
-        Bad("\"apk_version\" is not an integer");
-    }
+VersionReply VersionReply::Parse(std::string_view body) {
+    const json root = Root(body);
+    VersionReply reply;
+    reply.apkVersion = ApkVersion(root);
 
     reply.host = Text(root, "host", "");
 

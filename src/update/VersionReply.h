@@ -25,6 +25,9 @@ public:
     // key, a number where a text is required, a text that is not a decimal integer, an archive name
     // without a usable file name) throws std::runtime_error saying what is wrong.
     static VersionReply Parse(std::string_view body);
+    // Only "apk_version", for the client-version check: a reply to a client too old to go on need
+    // carry no plan. Throws like Parse when the body is not a JSON object or the key is unusable.
+    static int32_t ParseApkVersion(std::string_view body);
 
     // A decimal integer as invariant text (surrounding white space and a sign allowed).
     static std::optional<int32_t> ParseInt32(std::string_view text);

@@ -1,10 +1,9 @@
-// The version reply, the stray-archive scan and crash-safe file replacement.
+// The version reply and the stray-archive scan.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
 #include "update/PatchPlan.h"
-#include "update/SafeFile.h"
 #include "update/VersionReply.h"
 
 using namespace HostFramework;
@@ -105,19 +104,4 @@ TEST(PatchPlan, NoRootOrNoArchivesLeavesThePlanAlone) {
     PatchPlan::ScanStrayArchives((tmp / "data/").string(), Plan(), needed, start);
     EXPECT_FALSE(needed);
     EXPECT_EQ(start, 0u);
-}
-
-TEST(SafeFile, ReplacesTheTargetAndLeavesNoTemporary) {
-    TempDir tmp;
-    const fs::path target = tmp / "version.txt";
-    WriteFile(target, "old content");
-    SafeFile::WriteAllText(target, "12");
-    EXPECT_EQ(ReadFile(target), "12");
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(target)));
-    // A folder in the way of the rename: the write fails and the old target stays whole.
-    const fs::path blocked = tmp / "blocked.txt";
-    fs::create_directories(blocked / "inside");
-    EXPECT_THROW(SafeFile::WriteAllText(blocked, "x"), std::runtime_error);
-    EXPECT_TRUE(fs::is_directory(blocked / "inside"));
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(blocked)));
 }

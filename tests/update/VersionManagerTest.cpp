@@ -333,8 +333,27 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
     EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(true));
     EXPECT_TRUE(Last(Msg::UpdateClient));
 
+    // A server may tell an old client only that it is too old: no plan comes with that answer.
+    for (const char* body : {R"({"apk_version": "5"})", R"({"apk_version": 5})"}) {
+        SCOPED_TRACE(body);
+        server.versionReply = body;
+        messages.clear();
+        EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(true));
+        EXPECT_TRUE(Last(Msg::UpdateClient));
+        EXPECT_FALSE(Last(Msg::CheckVersionFailed));
+    }
+
     VersionInfo::clientVersion = 2;  // equal: may go on
+    server.versionReply = Reply(2, {}, 2);
     EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+
+    // A plan that is not the JSON described is refused when the plan is needed.
+    server.versionReply = R"({"apk_version":1,"host":"h","current":{"resversion":2},"resources":[]})";
+    messages.clear();
+    EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+    EXPECT_EQ(Run(vm->UpdateVersion()), std::optional<bool>(false));
+    EXPECT_TRUE(Last(Msg::DownloadFailed));
+    EXPECT_FALSE(fs::exists(VersionFile()));
 
     struct Case {
         int status;
@@ -342,7 +361,8 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
         int64_t reportedStatus;
     };
     for (const Case& c : {Case{500, "oops", 500}, Case{200, "<html>maintenance</html>", 200},
-                          Case{200, R"({"apk_version":1,"host":"h","current":{"resversion":2},"resources":[]})", 200}}) {
+                          Case{200, R"({"host":"h","current":{"resversion":"2"},"resources":[]})", 200},
+                          Case{200, R"({"apk_version":"five"})", 200}}) {
         SCOPED_TRACE(c.body);
         server.versionStatus = c.status;
         server.versionReply = c.body;

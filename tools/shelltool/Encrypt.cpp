@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/SafeFile.h"
 #include "lua/Chunk.h"
 #include "shelltool/Command.h"
 
@@ -15,18 +16,8 @@ int Encrypt(const std::vector<std::string>& args) {
     if (!in) throw std::runtime_error("cannot read " + args[0]);
     const std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string chunk = Lua::Chunk::Encrypt(plain);
-    // Written beside the target and renamed, so a failed run leaves no half-written chunk.
-    const std::string tmp = args[1] + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("cannot write " + args[1]);
-        out.write(chunk.data(), std::streamsize(chunk.size()));
-        if (!out.flush()) throw std::runtime_error("cannot write " + args[1]);
-    }
-    if (std::rename(tmp.c_str(), args[1].c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw std::runtime_error("cannot write " + args[1]);
-    }
+    // A failed run leaves no half-written chunk.
+    Engine::SafeFile::WriteAllText(args[1], chunk);
     return 0;
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shelltool/Command.h"
-#include "update/MD5Helper.h"
+#include "engine/Md5.h"
 
 namespace {
 
@@ -65,8 +65,7 @@ int MakePatch(const std::vector<std::string>& args) {
     }
 
     std::ifstream in(out, std::ios::binary);
-    std::string md5 = HostFramework::MD5Helper::ComputeMD5(in);
-    std::transform(md5.begin(), md5.end(), md5.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string md5 = Engine::Md5::Of(in, Engine::Md5::Case::Lower);
     nlohmann::ordered_json entry;
     entry["file"] = out.filename().string();
     entry["md5"] = md5;

@@ -1,0 +1,79 @@
+#include "engine/SafeFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+fs::path SafeFile::TempPathFor(const fs::path& target) {
+    fs::path temp = target;
+    temp += ".~tmp";
+    return temp;
+}
+
+void SafeFile::WriteAllText(const fs::path& target, std::string_view content) {
+    SafeFile file(target);
+    file.Write(content.data(), content.size());
+    file.Commit();
+}
+
+SafeFile::SafeFile(fs::path target, Sync sync) : target_(std::move(target)), temp_(TempPathFor(target_)), sync_(sync) {
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw std::runtime_error("cannot create " + temp_.string() + ": " + std::strerror(errno));
+}
+
+SafeFile::~SafeFile() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+}
+
+void SafeFile::Fail(const std::string& what, int err) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+    throw std::runtime_error(what + ": " + std::strerror(err));
+}
+
+void SafeFile::Write(const void* data, size_t size) {
+    if (fd_ < 0) throw std::logic_error("write after the end of " + temp_.string());
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A zero-byte write without an error would loop for ever: take it as a full disk.
+            const int err = n == 0 ? ENOSPC : errno;
+            Fail("cannot write " + temp_.string(), err);
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void SafeFile::Commit() {
+    if (fd_ < 0) throw std::logic_error("commit after the end of " + temp_.string());
+    // The rename must not reach the disk before the data does.
+    if (sync_ == Sync::BeforeRename && ::fsync(fd_) != 0) {
+        const int err = errno;
+        Fail("cannot write " + temp_.string(), err);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        Fail("cannot write " + temp_.string(), err);
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        Fail("cannot replace " + target_.string(), err);
+    }
+}
+
+}  // namespace Engine
