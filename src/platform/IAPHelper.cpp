@@ -92,7 +92,7 @@ void IAPHelper::BuyItem(const std::string& productId, const std::string& develop
 void IAPHelper::ConfirmPurchase(const std::string& productId) {
     if (HuaWei()) return;
     auto& manager = StoreListener("ConfirmPurchase");
-    if (!manager.IsInited()) throw std::logic_error("IAPHelper.ConfirmPurchase: the store is not initialized yet");
+    if (!manager.HasController()) throw std::logic_error("IAPHelper.ConfirmPurchase: the store is not initialized yet");
     if (const auto* product = manager.GetProductItem(productId)) {
         Engine::Log::Warning("ConfirmPurchase id: " + product->definition.id);
         Engine::Log::Info("ConfirmPurchase price: " + product->metadata.localizedPriceString);

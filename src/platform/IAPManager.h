@@ -27,9 +27,8 @@ public:
     void OnPurchaseFailed(const Sdk::Product& item, Sdk::PurchaseFailureReason reason) override;
     void OnInitialized(Sdk::IStoreController& controller, Sdk::IExtensionProvider& extensions) override;
 
-    bool IsInited() const { return m_IsInited; }
-    bool PurchaseInProgress() const { return m_PurchaseInProgress; }
-    bool IsGooglePlayStoreSelected() const { return m_IsGooglePlayStoreSelected; }
+    // The service has answered: products can be looked up (also inside the scripts' init function).
+    bool HasController() const { return m_Controller != nullptr; }
 
 private:
     void LogAvailableItems() const;
