@@ -1,7 +1,12 @@
 // Purchases as the scripts make them: HostFramework.IAPHelper with script functions.
+#include <fstream>
+#include <sstream>
+
 #include "PlatformFixture.h"
 #include "platform/IAPHelper.h"
 #include "support/ScriptHost.h"
+
+extern "C" int luaopen_cjson(lua_State* L);
 
 using namespace HostFramework;
 
@@ -63,6 +68,69 @@ TEST_F(PurchaseScriptTest, AScriptBuysReceivesTheReceiptAndConfirms) {
     EXPECT_EQ(host->Eval("return store").AsText(), "GooglePlay");
     EXPECT_TRUE(sdk().storeSim()->Unconfirmed().empty()) << "the script confirmed it";
     ExpectNeverLogged("SCRIPT-RCPT-SECRET");
+}
+
+// The sample game's shop over the sample's sim file: one session keeps its purchase pending, the
+// next gets it again once the store is ready and confirms it.
+class SampleShopTest : public PurchaseScriptTest {
+protected:
+    void Session(bool confirm) {
+        IAPHelper::Reset();
+        host.reset();  // its search patterns go with it
+        host = std::make_unique<TestSupport::ScriptHost>(rt_);
+        Lua::SearchPaths::AddPath(std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua");
+        // The sample scripts use the JSON module the script host opens.
+        lua_State* L = host->state->L();
+        lua_getglobal(L, "package");
+        lua_getfield(L, -1, "preload");
+        lua_pushcfunction(L, luaopen_cjson);
+        lua_setfield(L, -2, "cjson");
+        lua_pop(L, 2);
+        host->Eval(std::string("Shop = require('Shop'); Shop.Open({product = 'gem_pack', payload = 'player42', confirm = ") +
+                   (confirm ? "true" : "false") + "})");
+        for (int i = 0; i < 60 && !host->Eval("return Shop.done").AsBool(); ++i) Frames(1);
+        ASSERT_TRUE(host->Eval("return Shop.done").AsBool());
+    }
+    static std::string SampleSim(const char* name) {
+        std::ifstream in(std::string(SHELL_SOURCE_DIR) + "/sample/" + name);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(SampleShopTest, TheSampleSimFilesPurchaseIsKeptPendingThenHandedOverAgainAndConfirmed) {
+    const std::string sim = SampleSim("shop.sim.json");
+    ASSERT_FALSE(sim.empty());
+    const std::string receipt = Sdk::SimConfig::FromText(sim).store.purchases.at("gem_pack").receipt;
+    Use(sim);
+    Session(false);
+    EXPECT_TRUE(log_.Contains("Shop: GooglePlay is ready, gem_pack costs $4.99"));
+    EXPECT_TRUE(log_.Contains("Shop: kept the purchase of gem_pack pending"));
+    EXPECT_EQ(sdk().storeSim()->Unconfirmed(), std::vector<std::string>{"gem_pack"});
+    EXPECT_EQ(sdk().storeSim()->obfuscatedAccountId(), "player42");
+
+    log_.Clear();
+    Use(sim);
+    Session(true);
+    EXPECT_TRUE(log_.Contains("Shop: confirmed the purchase of gem_pack"));
+    EXPECT_FALSE(log_.Contains("Shop: buying")) << "the purchase from the first session came back instead";
+    EXPECT_TRUE(sdk().storeSim()->Unconfirmed().empty());
+    ExpectNeverLogged(receipt);
+}
+
+TEST_F(SampleShopTest, OnTheHuaweiFlavourTheShopConsumesThePurchaseItGot) {
+    Use(R"({"store": {"flavour": "HuaWei"}, "java": {"huaweiPurchase": {
+        "productList": {"frames": 1, "answer": {"errorCode": 0, "list": [{"productId": "gem_pack", "price": "4,99 €"}]}},
+        "purchases": {"gem_pack": {"frames": 2, "answer": "HW-PURCHASE-SECRET"}}}}})");
+    Session(true);
+    EXPECT_TRUE(log_.Contains("Shop: HuaWei is ready, gem_pack costs 4,99 €"));
+    EXPECT_TRUE(log_.Contains("Shop: confirmed the purchase of gem_pack"));
+    const auto& calls = sdk().java().CallsWithArguments();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().method, "com.zarvo.HuaWeiPurchaseHelper.consumeOwnedPurchase");
+    EXPECT_EQ(calls.back().args, std::vector<std::string>{"HW-PURCHASE-SECRET"});
+    ExpectNeverLogged("HW-PURCHASE-SECRET");
 }
 
 }  // namespace
