@@ -11,12 +11,13 @@
 #include "lua/Lua.h"
 #include "platform/IAPManager.h"
 #include "platform/IAPManagerHuaWei.h"
+#include "platform/PlatformSettings.h"
 
 namespace HostFramework {
 
 namespace {
 
-constexpr std::string_view kPayloadMarker = "[developerPayload]";
+constexpr std::string_view kPayloadMarker = PlatformSettings::PurchasePayloadMarker;
 
 bool HuaWei() { return AppConst::isHuaWeiPlatform(); }
 
