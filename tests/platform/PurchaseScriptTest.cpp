@@ -120,17 +120,18 @@ TEST_F(SampleShopTest, TheSampleSimFilesPurchaseIsKeptPendingThenHandedOverAgain
 }
 
 TEST_F(SampleShopTest, OnTheHuaweiFlavourTheShopConsumesThePurchaseItGot) {
-    Use(R"({"store": {"flavour": "HuaWei"}, "java": {"huaweiPurchase": {
-        "productList": {"frames": 1, "answer": {"errorCode": 0, "list": [{"productId": "gem_pack", "price": "4,99 €"}]}},
-        "purchases": {"gem_pack": {"frames": 2, "answer": "HW-PURCHASE-SECRET"}}}}})");
+    const std::string sim = SampleSim("shop-huawei.sim.json");
+    const std::string purchase = Sdk::SimConfig::FromText(sim).java.huaweiPurchase.purchases.at("gem_pack").text;
+    ASSERT_FALSE(purchase.empty());
+    Use(sim);
     Session(true);
     EXPECT_TRUE(log_.Contains("Shop: HuaWei is ready, gem_pack costs 4,99 €"));
     EXPECT_TRUE(log_.Contains("Shop: confirmed the purchase of gem_pack"));
     const auto& calls = sdk().java().CallsWithArguments();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().method, "com.zarvo.HuaWeiPurchaseHelper.consumeOwnedPurchase");
-    EXPECT_EQ(calls.back().args, std::vector<std::string>{"HW-PURCHASE-SECRET"});
-    ExpectNeverLogged("HW-PURCHASE-SECRET");
+    EXPECT_EQ(calls.back().args, std::vector<std::string>{purchase});
+    ExpectNeverLogged("sim-hw-purchase-token");
 }
 
 }  // namespace
