@@ -2,6 +2,7 @@
 // Build settings of the shell: constants fixed at build time, a few values that start with a
 // default and that the scripts may change at run time, and server addresses computed on each read.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,7 +76,10 @@ public:
     // Start from FrameworkRoot on first use; the scripts may change them.
     static std::string& luaDir();
     static std::string& bindingLuaDir();
-    static constexpr bool isHuaWeiPlatform() { return androidPlatform == AndroidPlatform::HuaWei; }
+    // The store flavour in force: the shipped one, unless a test or the --sim file chose another for
+    // the run.
+    static inline std::optional<AndroidPlatform> androidPlatformForRun;
+    static bool isHuaWeiPlatform() { return androidPlatformForRun.value_or(androidPlatform) == AndroidPlatform::HuaWei; }
 };
 
 }  // namespace HostFramework

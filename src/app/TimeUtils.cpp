@@ -84,6 +84,7 @@ DateTime TimeUtils::ConvertEpochTimeToDateTime(int64_t epochTime) {
 }
 
 double TimeUtils::getTimestamp() {
+    if (timestampClock) return timestampClock();
     return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
 }
 

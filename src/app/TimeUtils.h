@@ -4,6 +4,7 @@
 // comparisons and epoch arithmetic look at the clock value only.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace HostFramework {
@@ -44,6 +45,8 @@ public:
     static int64_t ConvertDateTimeToEpochTime(const DateTime& dateTime);
     static DateTime ConvertEpochTimeToDateTime(int64_t epochTime);
     static double getTimestamp();  // milliseconds, fraction kept
+    // What getTimestamp reads: the system clock, unless a test set a clock of its own.
+    static inline std::function<double()> timestampClock;
     static int32_t getTimestampInSeconds();
     static int32_t GetDateStamp(const DateTime& date);
     static TimeInterval TheDay(const DateTime& dt);

@@ -1,8 +1,10 @@
 #include "platform/SdkHost.h"
 
+#include "app/AppConst.h"
 #include "engine/App.h"
 #include "engine/Messages.h"
 #include "engine/Runtime.h"
+#include "platform/IAPHelper.h"
 #include "sdk/InputScript.h"
 #include "sdk/Services.h"
 
@@ -19,6 +21,11 @@ void SdkHost::Start(const std::string& simPath) {
 void SdkHost::Start(const Sdk::SimConfig& config) {
     Sdk::InputScript::Shared().Load(Sdk::InputScript::Parse(config.raw));
     Sdk::Services::Get().Configure(config);
+    // A new purchasing service: the listener of the old one has nothing left to listen to.
+    IAPHelper::Reset();
+    AppConst::androidPlatformForRun.reset();
+    if (config.store.flavour)
+        AppConst::androidPlatformForRun = *config.store.flavour == "HuaWei" ? AndroidPlatform::HuaWei : AndroidPlatform::GooglePlay;
     if (config.reachability) {
         auto& app = Engine::GetApp();
         if (*config.reachability == "none")

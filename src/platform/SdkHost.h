@@ -10,7 +10,7 @@ namespace HostFramework {
 class SdkHost {
 public:
     // Builds the stand-ins from the --sim file (an empty path: the defaults), applies its reachability
-    // to the application and attaches to the current runtime. Throws Sdk::SimError for a bad file.
+    // and purchase flavour to the application and attaches to the current runtime. Throws Sdk::SimError for a bad file.
     static void Start(const std::string& simPath);
     static void Start(const Sdk::SimConfig& config);
     // Hooks the stand-ins into the current runtime's frame once (again for a new runtime).

@@ -22,6 +22,7 @@ void Services::Configure(const SimConfig& config) {
     facebook_ = std::make_unique<FacebookSim>(frames_, record_, config.facebook);
     cloud_ = std::make_unique<CloudServicesSim>(config.cloudServices);
     apple_ = std::make_unique<AppleAuthSim>(config.apple);
+    store_ = std::make_unique<StoreSim>(frames_, config.store);
 }
 
 }  // namespace Sdk

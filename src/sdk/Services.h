@@ -12,6 +12,7 @@
 #include "sdk/FrameQueue.h"
 #include "sdk/Java.h"
 #include "sdk/SimConfig.h"
+#include "sdk/Store.h"
 
 namespace Sdk {
 
@@ -35,6 +36,7 @@ public:
     IFacebook& facebook() { return *facebook_; }
     ICloudServices& cloudServices() { return *cloud_; }
     IAppleAuth& appleAuth() { return *apple_; }
+    IStore& store() { return *store_; }
 
     // The stand-ins as they are, for tests that look at what they were told (null once replaced).
     FirebaseSim* firebaseSim() { return dynamic_cast<FirebaseSim*>(firebase_.get()); }
@@ -42,6 +44,7 @@ public:
     FacebookSim* facebookSim() { return dynamic_cast<FacebookSim*>(facebook_.get()); }
     CloudServicesSim* cloudServicesSim() { return dynamic_cast<CloudServicesSim*>(cloud_.get()); }
     AppleAuthSim* appleAuthSim() { return dynamic_cast<AppleAuthSim*>(apple_.get()); }
+    StoreSim* storeSim() { return dynamic_cast<StoreSim*>(store_.get()); }
 
     // Swap one service for another implementation (tests).
     void SetFirebase(std::unique_ptr<IFirebaseAnalytics> s) { firebase_ = std::move(s); }
@@ -49,6 +52,7 @@ public:
     void SetFacebook(std::unique_ptr<IFacebook> s) { facebook_ = std::move(s); }
     void SetCloudServices(std::unique_ptr<ICloudServices> s) { cloud_ = std::move(s); }
     void SetAppleAuth(std::unique_ptr<IAppleAuth> s) { apple_ = std::move(s); }
+    void SetStore(std::unique_ptr<IStore> s) { store_ = std::move(s); }
 
 private:
     Services();
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<IFacebook> facebook_;
     std::unique_ptr<ICloudServices> cloud_;
     std::unique_ptr<IAppleAuth> apple_;
+    std::unique_ptr<IStore> store_;
 };
 
 }  // namespace Sdk

@@ -80,3 +80,38 @@ TEST_F(JavaFixture, HuaweiAnswersArriveUnasked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JavaFixture, ThePurchaseHelperRecordsItsArgumentsAndAnswersThePurchaseObject) {
+    Use(R"({"java": {"huaweiPurchase": {
+        "init": {"frames": 1, "answer": {"errorCode": 60050}},
+        "productList": {"frames": 2, "answer": {"errorCode": 0, "list": []}},
+        "purchases": {"gems": {"frames": 1, "answer": "gems-result"}},
+        "defaultPurchase": {"frames": 3, "answer": "no-such-product"},
+        "unasked": [{"frames": 1, "answer": "left-over"}]}}})");
+    Sdk::JavaClass c(env, "com.zarvo.HuaWeiPurchaseHelper");
+    c.CallStatic("initProductList", {R"(["gems"])"});
+    c.CallStatic("purchaseItem", {"gems", "payload-1"});
+    c.CallStatic("purchaseItem", {"other", "payload-2"});
+    c.CallStatic("consumeOwnedPurchase", {"gems-result"});
+    EXPECT_THROW(c.CallStatic("purchaseItem", {"gems"}), Sdk::JavaException) << "one argument is another signature";
+    EXPECT_THROW(c.CallStatic("initProductList"), Sdk::JavaException);
+
+    ASSERT_EQ(env.CallsWithArguments().size(), 4u);
+    EXPECT_EQ(env.CallsWithArguments()[0].method, "com.zarvo.HuaWeiPurchaseHelper.initProductList");
+    EXPECT_EQ(env.CallsWithArguments()[0].args, std::vector<std::string>{R"(["gems"])"});
+    EXPECT_EQ(env.CallsWithArguments()[1].args, (std::vector<std::string>{"gems", "payload-1"}));
+    EXPECT_EQ(env.CallsWithArguments()[3].args, std::vector<std::string>{"gems-result"});
+
+    for (int i = 0; i < 3; ++i) frames.Tick();
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "Singleton-IAPManagerHuaWei|OnPurchaseCallback|left-over",
+                        R"(Singleton-IAPManagerHuaWei|OnPuchaseInit|{"errorCode":60050})",
+                        "Singleton-IAPManagerHuaWei|OnPurchaseCallback|gems-result",
+                        R"(Singleton-IAPManagerHuaWei|OnLoadProductList|{"errorCode":0,"list":[]})",
+                        "Singleton-IAPManagerHuaWei|OnPurchaseCallback|no-such-product",
+                    }));
+}
+
+}  // namespace

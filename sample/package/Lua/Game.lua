@@ -1,6 +1,7 @@
 -- The entry module of the sample game. The host runs it when the scripts start and calls these hooks.
 -- On start it opens a channel to the game server named in the URL configuration, sends a login frame,
--- logs the answer and moves on to its first own state, the lobby.
+-- logs the answer and moves on to its first own state, the lobby. When the URL configuration names a
+-- shop, the sample shop opens the store as well.
 Game = Game or {}
 
 local json = require("cjson")
@@ -9,12 +10,19 @@ local Util = HostFramework.Util
 local MSG_LOGIN = 1001
 local USER_ID = 42
 Game.build = require("GameBuild")
+local Shop = require("Shop")
 
 local Lobby = { __cname = "LobbyState" }
 
+-- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop (if any) is done.
+local function quitWhenDone()
+    if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) then Engine.Application.Quit() end
+end
+
 function Lobby:onBegin()
     Util.Log("Game: in the lobby (" .. Game.build .. " scripts)")
-    if Game.quitWhenLoggedIn then Engine.Application.Quit() end
+    Game.inLobby = true
+    quitWhenDone()
 end
 
 -- The game server's address comes with the URL configuration, as do the sample's own switches.
@@ -23,12 +31,14 @@ local function readConfig()
     local config = json.decode(text)
     local server = config.gameServer or {}
     Game.quitWhenLoggedIn = config.quitWhenLoggedIn == true
+    Game.shop = config.shop
     return server.host or "127.0.0.1", server.port or 8751
 end
 
 function Game.OnInitOK()
     Game.started = true
     local host, port = readConfig()
+    if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager
     local channel = tcp:CreateChannel(host, port, "game")
