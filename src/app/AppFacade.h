@@ -2,6 +2,7 @@
 // The process-wide facade: starts the shell by registering the managers and entering the first
 // process state.
 #include "app/Facade.h"
+#include "app/Wired.h"
 
 namespace HostFramework {
 
@@ -18,6 +19,8 @@ public:
     AppFacade();
 
     void StartUp();
+    // Registers every subsystem's managers in order and enters the first state.
+    static inline Wired<void(AppFacade&)> startUp{"AppFacade.StartUp"};
 
     template <class T = HostFramework::GameManager>
     static T* gameManager() { return Instance().GetManager<T>("GameManager"); }

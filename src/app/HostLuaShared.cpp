@@ -1,20 +1,8 @@
 #include "app/HostLuaShared.h"
 
-#include "app/AppFacade.h"
 #include "lua/Lua.h"
-#include "network/CommandUrl.h"
-#include "platform/PlatformUtils.h"
-#include "update/VersionInfo.h"
-#include "update/VersionManager.h"
 
 namespace HostFramework {
-
-int32_t HostLuaShared::GetAppVersion() { return AppFacade::versionManager() ? VersionInfo::localPatchVer : 1; }
-bool HostLuaShared::IsLiuHai() { return PlatformUtils::isLiuhai(); }
-std::string HostLuaShared::GetVersionName() { return PlatformUtils::GetVersionName(); }
-std::string HostLuaShared::GetVersionCode() { return PlatformUtils::GetVersionCode(); }
-std::string HostLuaShared::GetAdid() { return PlatformUtils::GetAdid(); }
-bool HostLuaShared::IsAppleSigninAvalible() { return PlatformUtils::AppleSinginAvaliable(); }
 
 static Lua::Registration reg([] {
     using H = HostLuaShared;
@@ -25,9 +13,6 @@ static Lua::Registration reg([] {
         .StaticProperty("ReportGap", [] { return H::ReportGap; }, [](int32_t v) { H::ReportGap = v; })
         .StaticProperty("MoveMagnitude", [] { return H::MoveMagnitude; }, [](float v) { H::MoveMagnitude = v; })
         .StaticProperty("TimeGap", [] { return H::TimeGap; }, [](double v) { H::TimeGap = v; })
-        .StaticProperty("SecondCheckVersionUrl", [] { return H::SecondCheckVersionUrl; },
-                        [](std::shared_ptr<CommandUrl> v) { H::SecondCheckVersionUrl = std::move(v); })
-        .Static("GetSecondCheckVersionUrl", &H::GetSecondCheckVersionUrl)
         .Static("GetShowNoticeTime", &H::GetShowNoticeTime)
         .Static("SetShowNoticeTime", &H::SetShowNoticeTime)
         .StaticProperty("PackageName", [] { return H::PackageName(); })
