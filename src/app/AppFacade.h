@@ -3,6 +3,7 @@
 // process state.
 #include "app/Facade.h"
 #include "app/ManagerName.h"
+#include "app/Wired.h"
 
 namespace HostFramework {
 
@@ -19,6 +20,8 @@ public:
     AppFacade();
 
     void StartUp();
+    // Registers every subsystem's managers in order and enters the first state.
+    static inline Wired<void(AppFacade&)> startUp{"AppFacade.StartUp"};
 
     template <class T = HostFramework::GameManager>
     static T* gameManager() { return Instance().GetManager<T>(ManagerName::Game); }

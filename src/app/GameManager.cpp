@@ -6,7 +6,6 @@
 #include "app/UtilCallMethod.h"
 #include "lua/Class.h"
 #include "app/Loom.h"
-#include "resources/ResourceManager.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -72,12 +71,6 @@ void GameManager::OnDestroy() {
     if (initialize) CallMethodLua("Game", "OnDestroy");
     if (auto* lua = AppFacade::Instance().GetManager<HostFramework::LuaManager>(ManagerName::Lua)) lua->Close();
     initialize = false;
-}
-
-void GameManager::LoadStateScene(const std::string& path) {
-    auto* resources = AppFacade::resourceManager();
-    if (!resources) throw Engine::NullReference("no manager ResourceManager to load the scene " + path);
-    resources->LoadScene(path, false);
 }
 
 static Lua::Registration reg([] {

@@ -7,6 +7,7 @@
 
 #include "app/Base.h"
 #include "app/Ctrl.h"
+#include "app/Wired.h"
 #include "lua/Ref.h"
 
 namespace HostFramework {
@@ -29,7 +30,8 @@ public:
     void OnDestroy() override;
 
     // The synchronous, single scene load of a state's loadSceneName, through the resource facade.
-    static void LoadStateScene(const std::string& path);
+    static void LoadStateScene(const std::string& path) { loadStateScene(path); }
+    static inline Wired<void(const std::string&)> loadStateScene{"GameManager.LoadStateScene"};
 
     static inline bool initialize = false;
     Ctrl* ctrl() const { return mCtrl.get(); }

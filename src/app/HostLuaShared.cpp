@@ -1,20 +1,9 @@
 #include "app/HostLuaShared.h"
 
-#include "app/AppFacade.h"
 #include "app/CommandUrl.h"
 #include "lua/Lua.h"
-#include "platform/PlatformUtils.h"
-#include "update/VersionInfo.h"
-#include "update/VersionManager.h"
 
 namespace HostFramework {
-
-int32_t HostLuaShared::GetAppVersion() { return AppFacade::versionManager() ? VersionInfo::localPatchVer : 1; }
-bool HostLuaShared::IsLiuHai() { return PlatformUtils::isLiuhai(); }
-std::string HostLuaShared::GetVersionName() { return PlatformUtils::GetVersionName(); }
-std::string HostLuaShared::GetVersionCode() { return PlatformUtils::GetVersionCode(); }
-std::string HostLuaShared::GetAdid() { return PlatformUtils::GetAdid(); }
-bool HostLuaShared::IsAppleSigninAvalible() { return PlatformUtils::AppleSinginAvaliable(); }
 
 static Lua::Registration reg([] {
     using H = HostLuaShared;

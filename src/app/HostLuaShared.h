@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/AppConst.h"
+#include "app/Wired.h"
 
 namespace HostFramework {
 
@@ -20,7 +21,7 @@ public:
     static inline double TimeGap = 3000.0;
 
     // The installed patch number while the version manager exists, else 1.
-    static int32_t GetAppVersion();
+    static int32_t GetAppVersion() { return appVersion(); }
     static int32_t GetShowNoticeTime() { return showNoticeTime_; }
     static void SetShowNoticeTime(int32_t showTime) { showNoticeTime_ = showTime; }
 
@@ -36,11 +37,19 @@ public:
     static constexpr bool IsCsReportError() { return true; }
 
     // Device facts of the platform bridge.
-    static bool IsLiuHai();
-    static std::string GetVersionName();
-    static std::string GetVersionCode();
-    static std::string GetAdid();
-    static bool IsAppleSigninAvalible();
+    static bool IsLiuHai() { return liuHai(); }
+    static std::string GetVersionName() { return versionName(); }
+    static std::string GetVersionCode() { return versionCode(); }
+    static std::string GetAdid() { return adid(); }
+    static bool IsAppleSigninAvalible() { return appleSigninAvailable(); }
+
+    // The version manager and the platform bridge live above this folder.
+    static inline Wired<int32_t()> appVersion{"HostLuaShared.GetAppVersion"};
+    static inline Wired<bool()> liuHai{"HostLuaShared.IsLiuHai"};
+    static inline Wired<std::string()> versionName{"HostLuaShared.GetVersionName"};
+    static inline Wired<std::string()> versionCode{"HostLuaShared.GetVersionCode"};
+    static inline Wired<std::string()> adid{"HostLuaShared.GetAdid"};
+    static inline Wired<bool()> appleSigninAvailable{"HostLuaShared.IsAppleSigninAvalible"};
 
     static inline std::shared_ptr<CommandUrl> SecondCheckVersionUrl;
     static std::shared_ptr<CommandUrl> GetSecondCheckVersionUrl() { return SecondCheckVersionUrl; }

@@ -12,7 +12,6 @@
 #include "engine/SceneObject.h"
 #include "lua/Class.h"
 #include "lua/LuaSettings.h"
-#include "resources/LoadManager.h"
 
 extern "C" {
 int luaopen_dependencies(lua_State* L);
@@ -31,7 +30,6 @@ namespace HostFramework {
 void LinkLuaBehaviour();
 void LinkLuaButtonAssist();
 void LinkEngineBindings();
-void LinkSingletonBindings();
 
 namespace {
 // Calls an opener; its result goes into the loaded-modules table under `loadedName` when given.
@@ -82,11 +80,10 @@ void LuaManager::InitStart() {
     LinkLuaBehaviour();
     LinkLuaButtonAssist();
     LinkEngineBindings();
-    LinkSingletonBindings();
     // A second start must not leave the frame driver and the routines on a dead state.
     if (lua || loop) Close();
     lua = std::make_unique<Lua::State>();
-    lua->SetScriptFiles(&ScriptFileLookup::Instance());
+    lua->SetScriptFiles(&scriptFiles());
     OpenNativeModules();
     lua_settop(lua->L(), 0);
     lua->BindClasses();

@@ -7,6 +7,7 @@
 
 #include "app/Base.h"
 #include "app/LuaFrameDriver.h"
+#include "app/Wired.h"
 #include "lua/State.h"
 
 namespace HostFramework {
@@ -29,6 +30,8 @@ public:
 
     // A folder as a search pattern (relative ones resolve through the file sources).
     static void AddSearchPath(const std::string& path);
+    // Where the script state reads its files: the packaged and the downloaded scripts.
+    static inline Wired<Lua::ScriptFiles&()> scriptFiles{"LuaManager.scriptFiles"};
 
     void OnDestroy() override;
     void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref coroutine) override;

@@ -1,5 +1,6 @@
 #pragma once
 // The entry component of the start scene.
+#include "app/Wired.h"
 #include "engine/Component.h"
 
 namespace HostFramework {
@@ -9,6 +10,8 @@ class Main : public Engine::Component {
 public:
     void Awake() override;
     void Start() override;
+    // Starts the outside services around AppFacade.StartUp.
+    static inline Wired<void()> start{"Main.Start"};
 };
 
 }  // namespace HostFramework

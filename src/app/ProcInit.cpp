@@ -5,15 +5,12 @@
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/UtilCallMethod.h"
-#include "resources/ResourceManager.h"
 
 namespace HostFramework {
 
 void ProcInit::onBegin() {
     // An error in any step but the game's own OnInitOK stops here and leaves the game uninitialised.
-    auto* resources = AppFacade::resourceManager();
-    if (!resources) throw Engine::NullReference("Object reference not set to an instance of an object");
-    resources->Initialize("data");
+    initializeResources("data");
     auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
     if (!lua) throw Engine::NullReference("Object reference not set to an instance of an object");
     lua->InitStart();

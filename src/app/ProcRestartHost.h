@@ -1,6 +1,7 @@
 #pragma once
 // Tears the scripts down and starts the boot flow again (a soft restart), created by the scripts.
 #include "app/Proc.h"
+#include "app/Wired.h"
 #include "engine/Routine.h"
 
 namespace HostFramework {
@@ -10,6 +11,9 @@ public:
     std::optional<std::string> type() const override { return std::string("ProcRestartHost"); }
     void onBegin() override;
     Engine::Routine<> DoCleanupAndRestart();
+    // After the script host is gone: closes the connections, restarts the analytics clock and
+    // enters the first boot state again.
+    static inline Wired<void()> restartBoot{"ProcRestartHost.restartBoot"};
 };
 
 }  // namespace HostFramework

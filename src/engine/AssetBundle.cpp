@@ -7,6 +7,8 @@
 #include <fstream>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ThreadPool.h"

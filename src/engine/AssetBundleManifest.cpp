@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 namespace Engine {
 
 void AssetBundleManifest::Read(const nlohmann::ordered_json& data) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "sdk/SimConfig.h"

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/Runtime.h"

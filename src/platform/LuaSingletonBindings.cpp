@@ -8,8 +8,6 @@
 
 namespace HostFramework {
 
-void LinkSingletonBindings() {}
-
 namespace {
 template <class T>
 void AddSingleton(const char* fullName) {
