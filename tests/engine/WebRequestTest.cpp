@@ -41,7 +41,6 @@ class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& s = server_.http();
-        s.set_keep_alive_timeout(1);
         s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Reply", "yes");
             res.set_content("hello world", "text/plain");
@@ -85,7 +84,7 @@ protected:
         return r;
     }
 
-    WebTest::LocalServer server_;
+    TestSupport::HttpServer server_;
     std::atomic<bool> release_{false};
 };
 
@@ -308,7 +307,7 @@ TEST(WebRequestTls, UntrustedPeerIsAConnectionError) {
     auto ssl = std::make_unique<httplib::SSLServer>((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
     ASSERT_TRUE(ssl->is_valid());
     ssl->Get("/secret", [](const httplib::Request&, httplib::Response& res) { res.set_content("s", "text/plain"); });
-    WebTest::LocalServer server(std::move(ssl));
+    TestSupport::HttpServer server(std::move(ssl));
     server.Start();
 
     auto r = WebRequest::Get("https://localhost:" + std::to_string(server.port()) + "/secret");

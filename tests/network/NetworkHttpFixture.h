@@ -58,7 +58,7 @@ protected:
 
     Engine::Runtime rt;
     Engine::SceneObject* go = Engine::SceneObject::Create("GameManager");
-    WebTest::LocalServer server;
+    TestSupport::HttpServer server;
     TestSupport::TempDir dir;
     int pump_ = 0;
 };
