@@ -15,6 +15,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/Process.h"
+#include "support/PollUntil.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
 
@@ -64,11 +65,8 @@ protected:
     // Polls (bounded) until the condition holds while the process runs.
     template <class Pred>
     bool Until(TestSupport::ChildProcess& p, Pred pred) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && p.Running()) {
-            if (pred()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        TestSupport::PollUntil([&] { return pred() || !p.Running(); },
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, std::chrono::seconds(30));
         return pred();
     }
 

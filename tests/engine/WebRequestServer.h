@@ -36,9 +36,8 @@ inline void AddStallRoute(httplib::Server& s, const std::string& path, const std
                 sink.write("0123456789", 10);
                 return true;
             }
-            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!release && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            TestSupport::PollUntil([&release] { return release.load(); },
+                                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(5));
             return false;
         });
     });

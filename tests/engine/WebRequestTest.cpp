@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RefusedPort.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <string>
@@ -301,8 +302,8 @@ void WriteSelfSigned(const std::filesystem::path& dir) {
 }
 
 TEST(WebRequestTls, UntrustedPeerIsAConnectionError) {
-    auto dir = std::filesystem::temp_directory_path() / ("webtls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestSupport::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     WriteSelfSigned(dir);
     auto ssl = std::make_unique<httplib::SSLServer>((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
     ASSERT_TRUE(ssl->is_valid());
@@ -320,7 +321,6 @@ TEST(WebRequestTls, UntrustedPeerIsAConnectionError) {
     EXPECT_NE(r->error().find("SSL"), std::string::npos) << r->error();
     EXPECT_TRUE(buffer->GetData().empty());
     server.Stop();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "engine/ui/Widgets.h"
 #include "resources/ResourceManager.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
 #include "support/UpdateServer.h"
 #include "update/ConfirmBox.h"
 #include "update/LanguageModel.h"
@@ -122,17 +123,13 @@ protected:
     // While a transfer runs the frames take no clock time: the local server is never idle by the game's
     // clock, however slowly a loaded machine lets it answer.
     bool FramesUntil(const std::function<bool()>& pred, double dt = 1.0 / 60.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) {
-                auto entries = log.Entries();
-                for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
-                    ADD_FAILURE() << "log: " << entries[i].text;
-                return false;
-            }
-            Frame(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
-        }
-        return true;
+        if (TestSupport::PollUntil(pred, [&] { Frame(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt); },
+                                   std::chrono::seconds(20)))
+            return true;
+        auto entries = log.Entries();
+        for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
+            ADD_FAILURE() << "log: " << entries[i].text;
+        return false;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();

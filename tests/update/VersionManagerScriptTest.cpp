@@ -17,6 +17,7 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/ScriptWaitHost.h"
+#include "support/PollUntil.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
 #include "update/MD5Helper.h"
@@ -72,13 +73,10 @@ protected:
     // Steps frames until the script sets the global `done`, bounded by a real deadline.
     bool RunScript(const std::string& code) {
         lua->Eval("done = nil\n" + code);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!lua->Eval("return done").AsBool()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return TestSupport::PollUntil([&] { return lua->Eval("return done").AsBool(); }, [&] {
             rt.StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : 0.1);
             std::this_thread::yield();
-        }
-        return true;
+        }, std::chrono::seconds(20));
     }
     std::string Reply(int resversion, int apk, const std::string& file) {
         if (file.empty()) return server.Reply(apk, resversion);

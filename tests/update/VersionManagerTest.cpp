@@ -15,6 +15,7 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
 #include "support/UpdateServer.h"
 #include "app/AppConst.h"
 #include "update/MD5Helper.h"
@@ -112,11 +113,10 @@ protected:
         std::optional<T> out;
         bool done = false;
         vm->StartRoutine(Drive(std::move(r), &out, &done));
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < end) {
+        TestSupport::PollUntil([&] { return done; }, [&] {
             rt->StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
             std::this_thread::yield();
-        }
+        }, std::chrono::seconds(20));
         EXPECT_TRUE(done) << "routine did not end";
         return out;
     }
