@@ -29,6 +29,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Widgets.h"
 #include "resources/ResourceManager.h"
+#include "support/RuntimeFixture.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"
 #include "support/UpdateServer.h"
@@ -67,13 +68,10 @@ inline void WritePackage(const fs::path& pkg, const std::string& languageText) {
     WriteFile(pkg / LanguageModel::kTablePath, languageText);
 }
 
-class BootFixture : public ::testing::Test {
+class BootFixture : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
         auto& app = rt.app();
-        app.packagePath = (dir / "package").string();
-        app.persistentDataPath = (dir / "persist").string();
-        app.settingsPath = (dir / "settings").string();
         fs::create_directories(app.persistentDataPath);
         WritePackage(dir / "package", ReadFile(FixtureFile("language.txt")));
         // The script host's prelude, as the sample package ships it.
@@ -165,9 +163,7 @@ protected:
         return {bytes, Lower(MD5Helper::ComputeMD5(std::string_view(bytes)))};
     }
 
-    TestSupport::TempDir dir;
     Engine::LogCapture log;
-    Engine::Runtime rt;
     TestSupport::UpdateServer server;
     GameManager* gm = nullptr;
     VersionManager* vm = nullptr;
