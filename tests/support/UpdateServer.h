@@ -28,7 +28,7 @@ public:
             res.status = versionStatus_;
             res.set_content(versionBody_, "application/json");
         });
-        server_.http().Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) { Archive(req, res); });
+        server_.http().Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) { AnswerArchive(req, res); });
         server_.Start();
     }
 
@@ -95,7 +95,7 @@ public:
     }
 
 private:
-    void Archive(const httplib::Request& req, httplib::Response& res) {
+    void AnswerArchive(const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> g(lock_);
         ranges_.push_back(req.has_header("Range") ? req.get_header_value("Range") : "-");
         auto it = archives_.find(req.matches[1]);
