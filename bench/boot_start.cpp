@@ -2,7 +2,6 @@
 // the managers, the version check against a local update server, the boot states and the script host
 // over the sample package. Frames are counted on the manual clock; the time per boot is measured too.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,36 +14,21 @@
 #include "engine/Runtime.h"
 #include "engine/WebRequest.h"
 #include "resources/ResourceManager.h"
+#include "support/TempDir.h"
+#include "support/UpdateServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct UpdateServer {
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
-    UpdateServer() {
-        http.Get(R"(/resource2\.php)", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(R"({"apk_version":"1","host":"http://127.0.0.1/","current":{"resversion":"1"},"resources":[]})",
-                            "application/json");
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-    }
-    ~UpdateServer() {
-        http.stop();
-        thread.join();
-    }
-};
-
 void BM_FramesToInitOK(benchmark::State& state) {
-    UpdateServer server;
-    std::string tmpl = (fs::temp_directory_path() / "boot-bench-XXXXXX").string();
-    const fs::path dir = mkdtemp(tmpl.data());
+    TestSupport::UpdateServer server;
+    server.SetVersionReply(server.Reply(1, 1));
+    TestSupport::TempDir temp;
+    const fs::path dir = temp.path();
     fs::copy(fs::path(SHELL_BIN_DIR).parent_path() / "sample/package", dir / "package", fs::copy_options::recursive);
     std::ofstream(dir / "package/res/internal/configurl.txt")
-        << R"({"downLoadServerUrl": "http://127.0.0.1:)" << server.port << R"(/", "gameServer": {"host": "127.0.0.1", "port": 1}})";
+        << R"({"downLoadServerUrl": ")" << server.Base() << R"(", "gameServer": {"host": "127.0.0.1", "port": 1}})";
     int64_t frames = 0, boots = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,7 +54,6 @@ void BM_FramesToInitOK(benchmark::State& state) {
         HostFramework::GameManager::initialize = false;
     }
     state.counters["frames_to_OnInitOK"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(boots));
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_FramesToInitOK)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -16,6 +16,8 @@
 #include "engine/WebRequest.h"
 #include "network/CheckMd5.h"
 #include "network/NetworkManager.h"
+#include "support/HttpServer.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -24,22 +26,18 @@ namespace {
 constexpr size_t kSize = 200u << 20;
 
 struct Setup {
-    fs::path dir;
-    fs::path source;
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
+    TestSupport::TempDir temp;
+    const fs::path dir = temp.path();
+    const fs::path source = dir / "source.bin";
+    TestSupport::HttpServer server;
 
     Setup() {
-        dir = fs::temp_directory_path() / ("bench-http-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        source = dir / "source.bin";
         std::ofstream out(source, std::ios::binary);
         std::vector<char> block(1 << 20);
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
         for (size_t i = 0; i < kSize / block.size(); ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
         out.close();
-        server.Get("/source.bin", [this](const httplib::Request&, httplib::Response& res) {
+        server.http().Get("/source.bin", [this](const httplib::Request&, httplib::Response& res) {
             auto in = std::make_shared<std::ifstream>(source, std::ios::binary);
             auto buf = std::make_shared<std::vector<char>>(1 << 20);
             res.set_content_provider(kSize, "application/octet-stream",
@@ -49,15 +47,9 @@ struct Setup {
                                          return sink.write(buf->data(), static_cast<size_t>(in->gcount()));
                                      });
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
+        server.Start();
     }
-    ~Setup() {
-        server.stop();
-        thread.join();
-        fs::remove_all(dir);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/source.bin"; }
+    std::string Url() const { return server.Url("/source.bin"); }
 };
 
 Setup& S() {

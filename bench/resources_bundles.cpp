@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "app/AppConst.h"
@@ -15,6 +14,7 @@
 #include "resources/AssetManager.h"
 #include "resources/BundleManager.h"
 #include "resources/SceneLoadManger.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace HostFramework;
@@ -28,11 +28,10 @@ std::string Bundle(int chain, int link) { return Name(chain, link) + AppConst::E
 
 // Packs 500 one-asset bundles, each depending on the one before it in its chain, into a package.
 struct Package {
-    fs::path root;
+    TestSupport::TempDir temp;
+    const fs::path root = temp.path();
     Engine::Runtime runtime;
     Package() {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("bench-bundles-" + std::to_string(rd()));
         fs::path src = root / "src";
         fs::create_directories(src);
         std::string json = R"({"bundles": [)";
@@ -57,8 +56,6 @@ struct Package {
     }
     ~Package() {
         BundleManager::UnloadAllAssetBundles(true);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

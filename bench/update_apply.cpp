@@ -1,7 +1,6 @@
 // Applying a 100 MB patch of a few thousand files: download on loopback into a save file, MD5, then
 // unpacking, next to curl + md5sum + unzip on the same archive in the same run.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -15,21 +14,20 @@
 #include "update/DownloadHandlerFileRange.h"
 #include "update/LuaUnzipHelper.h"
 #include "update/MD5Helper.h"
+#include "support/TempDir.h"
+#include "support/UpdateServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 struct Fixture {
-    fs::path dir;
-    std::string archive;
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
+    TestSupport::TempDir temp;
+    const fs::path dir = temp.path();
+    TestSupport::UpdateServer server;
+    size_t archiveSize = 0;
 
     Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "update-bench-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
         const fs::path zipPath = dir / "patch.zip";
         zip_t* za = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr);
         const int files = 3000;
@@ -47,23 +45,10 @@ struct Fixture {
             zip_file_add(za, name.c_str(), zip_source_buffer(za, blobs[i].data(), each, 0), ZIP_FL_ENC_UTF_8);
         }
         zip_close(za);
-        std::ifstream in(zipPath, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        archive = s.str();
-        http.Get("/patch.zip", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(archive, "application/zip");
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running()) std::this_thread::yield();
+        archiveSize = fs::file_size(zipPath);
+        server.Serve("patch.zip", TestSupport::ReadFile(zipPath));
     }
-    ~Fixture() {
-        http.stop();
-        thread.join();
-        fs::remove_all(dir);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/patch.zip"; }
+    std::string Url() const { return server.FilesUrl() + "patch.zip"; }
 };
 
 Fixture& Shared() {
@@ -89,7 +74,7 @@ void BM_ShellApplyPatch(benchmark::State& state) {
         benchmark::DoNotOptimize(HostFramework::MD5Helper::ComputeMD5(in));
         HostFramework::LuaUnzipHelper::StartUnzipJobSync(in, out.string(), nullptr);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.archive.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.archiveSize));
 }
 
 void BM_CurlMd5sumUnzip(benchmark::State& state) {
@@ -102,7 +87,7 @@ void BM_CurlMd5sumUnzip(benchmark::State& state) {
         fs::remove_all(out);
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("curl/md5sum/unzip failed");
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.archive.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.archiveSize));
 }
 
 }  // namespace

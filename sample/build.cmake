@@ -27,3 +27,6 @@ add_custom_command(
   DEPENDS shelltool ${SAMPLE_SOURCES} ${SAMPLE_MUSIC}
   COMMENT "Laying out the sample package and its patch")
 add_custom_target(sample_package ALL DEPENDS ${SAMPLE_OUT}/package/data/data ${SAMPLE_OUT}/server/1to2.json)
+# The test folders and benchmarks that run over the laid-out sample.
+list(APPEND SHELL_TEST_FIXTURES_e2e sample_package)
+list(APPEND SHELL_BENCH_FIXTURES_boot_start sample_package)

@@ -24,6 +24,7 @@ struct Hooks {
     std::mutex mutex;
     std::map<std::string, uint16_t> mapped;
     std::set<std::string> unresolvable;
+    std::function<void(const WebRequest&)> observer;
 };
 
 Hooks& TheHooks() {
@@ -170,13 +171,16 @@ void WebRequest::Send() {
     auto& pump = ThePump();
     const std::string host = HostOf(url_);
     uint16_t mappedPort = 0;
+    std::function<void(const WebRequest&)> observer;
     {
         auto& hooks = TheHooks();
         std::lock_guard lock(hooks.mutex);
         if (hooks.unresolvable.count(host)) forcedResolveFailure_ = true;
         auto it = hooks.mapped.find(host);
         if (it != hooks.mapped.end()) mappedPort = it->second;
+        observer = hooks.observer;
     }
+    if (observer) observer(*this);
     if (forcedResolveFailure_) {
         // Fails in the next pump, as a real resolver failure would.
         pump.active.push_back(this);
@@ -401,6 +405,13 @@ void WebRequest::TestHook::Reset() {
     std::lock_guard lock(h.mutex);
     h.mapped.clear();
     h.unresolvable.clear();
+    h.observer = nullptr;
+}
+
+void WebRequest::TestHook::ObserveSend(std::function<void(const WebRequest&)> observer) {
+    auto& h = TheHooks();
+    std::lock_guard lock(h.mutex);
+    h.observer = std::move(observer);
 }
 
 bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t length) {

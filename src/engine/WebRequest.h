@@ -4,6 +4,7 @@
 // on the main thread only. Owners hold the request through a shared_ptr; releasing the last one
 // releases the request (a transfer still running is dropped).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +79,8 @@ public:
     struct TestHook {
         static void MapHost(const std::string& host, uint16_t port);
         static void FailResolve(const std::string& host);
+        // Sees every request as it is sent, on the sending thread: what was asked of the transfer.
+        static void ObserveSend(std::function<void(const WebRequest&)> observer);
         static void Reset();
     };
 

@@ -10,6 +10,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
 
 using namespace HostFramework;
 using namespace std::chrono_literals;
@@ -20,12 +21,7 @@ class DatabaseManagerTest : public ::testing::Test {
 protected:
     // Steps frames until the job is done, with a bounded deadline.
     bool RunUntilDone(const DatabaseJob& job) {
-        auto end = std::chrono::steady_clock::now() + 5s;
-        while (!job.IsDone()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            rt.Step(1.0 / 60);
-        }
-        return true;
+        return TestSupport::PollUntil([&] { return job.IsDone(); }, [&] { rt.Step(1.0 / 60); }, 5s);
     }
 
     TestSupport::TempDir dir;

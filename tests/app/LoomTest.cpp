@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "support/PollUntil.h"
 
 using namespace HostFramework;
 
@@ -108,8 +109,7 @@ TEST_F(LoomTest, RunAsyncRunsOnThePoolAndSwallowsErrors) {
             done.fetch_add(1);
             if (i % 2) throw std::runtime_error("ignored");
         });
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((done < 20 || Loom::numThreads > 0) && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    TestSupport::PollUntil([&] { return done == 20 && Loom::numThreads == 0; }, nullptr, std::chrono::seconds(5));
     EXPECT_EQ(done, 20);
     EXPECT_EQ(Loom::numThreads, 0);
 }

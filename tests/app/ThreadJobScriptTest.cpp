@@ -10,6 +10,7 @@
 #include "app/ThreadManager.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
 
 using namespace HostFramework;
 using namespace std::chrono_literals;
@@ -25,12 +26,7 @@ protected:
     }
     // Steps frames until the script global `done` is true, with a bounded deadline.
     bool FramesUntilDone() {
-        const auto end = std::chrono::steady_clock::now() + 5s;
-        while (!host.Eval("return done == true").AsBool()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            rt.StepFrames(1);
-        }
-        return true;
+        return TestSupport::PollUntil([&] { return host.Eval("return done == true").AsBool(); }, [&] { rt.StepFrames(1); }, 5s);
     }
 
     Engine::Runtime rt;

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "support/PollUntil.h"
 
 using namespace HostFramework;
 using namespace std::chrono_literals;
@@ -19,12 +20,7 @@ struct Host : Engine::Component {};
 // Polls a condition another thread makes true, with a bounded deadline.
 template <class Pred>
 bool Eventually(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::yield();
-    }
-    return true;
+    return TestSupport::PollUntil(pred, nullptr, limit);
 }
 
 class ThreadManagerTest : public ::testing::Test {

@@ -2,7 +2,6 @@
 // next start resumes the archive from its save file; killed while unpacking, the next start unpacks
 // it again. Either way the tree ends correct with the right patch number.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,7 +15,9 @@
 
 #include "support/ChildProcess.h"
 #include "support/Process.h"
+#include "support/PollUntil.h"
 #include "support/TempDir.h"
+#include "support/UpdateServer.h"
 
 namespace fs = std::filesystem;
 using TestSupport::BinPath;
@@ -26,55 +27,6 @@ using TestSupport::WriteFile;
 namespace {
 
 constexpr int kFiles = 4000;
-
-// An update server on 127.0.0.1 whose archive can be served slowly.
-class SlowServer {
-public:
-    SlowServer(std::string archive, nlohmann::json entry) : archive_(std::move(archive)), entry_(std::move(entry)) {
-        http_.Get(R"(/resource2\.php)", [this](const httplib::Request&, httplib::Response& res) {
-            nlohmann::json reply = {{"apk_version", "1"},
-                                    {"host", "http://127.0.0.1:" + std::to_string(port_) + "/"},
-                                    {"current", {{"resversion", "2"}}},
-                                    {"resources", {entry_}}};
-            res.set_content(reply.dump(), "application/json");
-        });
-        http_.Get("/1to2.zip", [this](const httplib::Request& req, httplib::Response& res) {
-            {
-                std::lock_guard lock(mutex_);
-                ranges_.push_back(req.get_header_value("Range"));
-            }
-            res.set_content_provider(archive_.size(), "application/zip",
-                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         size_t n = std::min<size_t>(length, 64 * 1024);
-                                         if (slow_) std::this_thread::sleep_for(std::chrono::milliseconds(15));
-                                         sink.write(archive_.data() + offset, n);
-                                         return true;
-                                     });
-        });
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
-    }
-    ~SlowServer() {
-        http_.stop();
-        thread_.join();
-    }
-    int port() const { return port_; }
-    void SetSlow(bool slow) { slow_ = slow; }
-    std::vector<std::string> ranges() {
-        std::lock_guard lock(mutex_);
-        return ranges_;
-    }
-
-private:
-    httplib::Server http_;
-    std::thread thread_;
-    int port_ = 0;
-    std::string archive_;
-    nlohmann::json entry_;
-    std::atomic<bool> slow_{true};
-    std::mutex mutex_;
-    std::vector<std::string> ranges_;
-};
 
 class KilledUpdate : public ::testing::Test {
 protected:
@@ -89,11 +41,15 @@ protected:
         auto made = TestSupport::RunProgram(BinPath("shelltool"), {"patch", (dir / "patch").string(), (dir / "1to2.zip").string()});
         ASSERT_EQ(made.exitCode, 0) << made.output;
         entry = nlohmann::json::parse(made.output.substr(made.output.find('{')));
-        server = std::make_unique<SlowServer>(ReadFile(dir / "1to2.zip"), entry);
+        // Served slowly until a test says otherwise, so the first start can be killed mid-download.
+        const std::string file = entry["file"];
+        server.Serve(file, ReadFile(dir / "1to2.zip"));
+        server.SetVersionReply(server.Reply(1, 2, {{file, entry["md5"].get<std::string>()}}));
+        server.SetBlockDelay(std::chrono::milliseconds(15));
 
         fs::copy(fs::path(SHELL_BINARY_DIR) / "sample/package", dir / "package", fs::copy_options::recursive);
         WriteFile(dir / "package/res/internal/configurl.txt",
-                  nlohmann::json{{"downLoadServerUrl", "http://127.0.0.1:" + std::to_string(server->port()) + "/"},
+                  nlohmann::json{{"downLoadServerUrl", server.Base()},
                                  {"gameServer", {{"host", "127.0.0.1"}, {"port", 1}}}}
                       .dump());
     }
@@ -109,11 +65,8 @@ protected:
     // Polls (bounded) until the condition holds while the process runs.
     template <class Pred>
     bool Until(TestSupport::ChildProcess& p, Pred pred) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && p.Running()) {
-            if (pred()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        TestSupport::PollUntil([&] { return pred() || !p.Running(); },
+                               [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, std::chrono::seconds(30));
         return pred();
     }
 
@@ -137,7 +90,7 @@ protected:
 
     TestSupport::TempDir dir;
     nlohmann::json entry;
-    std::unique_ptr<SlowServer> server;
+    TestSupport::UpdateServer server;
 };
 
 }  // namespace
@@ -159,14 +112,14 @@ TEST_F(KilledUpdate, KilledDuringTheDownloadResumesFromTheSaveFile) {
     ASSERT_LT(kept, total);
     EXPECT_FALSE(fs::exists(dir / "data/data/data/res/version.txt"));
 
-    server->SetSlow(false);
+    server.SetBlockDelay(std::chrono::milliseconds(0));
     auto game = Launch("second.log");
     ASSERT_TRUE(Until(*game, [&] { return fs::exists(dir / "data/data/data/res/version.txt"); })) << game->Output();
     game->Signal(SIGTERM);
     game->Wait();
-    auto ranges = server->ranges();
+    auto ranges = server.Ranges();
     ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0], "");
+    EXPECT_EQ(ranges[0], "-");  // none
     // The save file may have grown a little after the size was read, never shrunk.
     ASSERT_EQ(ranges[1].rfind("bytes=", 0), 0u) << ranges[1];
     EXPECT_GE(std::stoull(ranges[1].substr(6)), kept);
@@ -174,7 +127,7 @@ TEST_F(KilledUpdate, KilledDuringTheDownloadResumesFromTheSaveFile) {
 }
 
 TEST_F(KilledUpdate, KilledWhileUnpackingUnpacksAgainOnTheNextStart) {
-    server->SetSlow(false);
+    server.SetBlockDelay(std::chrono::milliseconds(0));
     size_t atKill = 0;
     {
         auto game = Launch("first.log");

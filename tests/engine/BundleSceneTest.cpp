@@ -13,6 +13,7 @@ bool Has(Runtime& rt, const char* name) { return rt.FindObject(name) != nullptr;
 }  // namespace
 
 TEST(BundleScenes, OpenBundlesServeTheirScenesSingleAdditiveAndHeld) {
+    ASSERT_TRUE(BundleTest::FixturesBuilt());
     Runtime rt;
     auto& scenes = rt.scenes();
     EXPECT_FALSE(scenes.CanLoad("Town"));

@@ -13,6 +13,7 @@ namespace {
 // Over the fixture bundles the build packed.
 class BundleFixture : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(BundleTest::FixturesBuilt()); }
     void TearDown() override { AsyncOperation::AbandonAll(); }
     static std::string File(const std::string& bundle) { return BundleTest::FixtureBundle(bundle); }
     static std::shared_ptr<AssetBundle> Open(const std::string& bundle) { return AssetBundle::LoadFromFile(File(bundle)); }

@@ -7,6 +7,8 @@
 
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include "app/AppSettings.h"
 #include "support/TempDir.h"
 
@@ -31,6 +33,14 @@ inline int Pack(const fs::path& src, const fs::path& out) {
 // the bundles and the manifest bundle).
 inline fs::path FixturePackage() { return fs::path(SHELL_BINARY_DIR) / "fixtures/package"; }
 inline std::string FixtureBundle(const std::string& name) { return (FixturePackage() / "data" / name).string(); }
+// Whether the build packed the fixture bundles. A test over them asserts this first, so a build
+// without them fails the test with the reason instead of crashing the whole binary.
+inline ::testing::AssertionResult FixturesBuilt() {
+    std::error_code ec;
+    if (fs::is_regular_file(FixturePackage() / "data/data", ec)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the fixture bundles are missing from " << FixturePackage()
+                                         << " (build the target fixture_bundles)";
+}
 
 // The path of a file in a folder, as text.
 inline std::string In(const TempDir& dir, const std::string& rel) { return (dir / rel).string(); }

@@ -1,6 +1,6 @@
 #pragma once
-// A cpp-httplib server on 127.0.0.1 (any free port) for the web request tests, and a pump loop with
-// a bounded deadline.
+// The loopback server of the web request tests, a pump loop with a bounded deadline and a stalling
+// route.
 #include <httplib.h>
 
 #include <atomic>
@@ -10,50 +10,17 @@
 #include <thread>
 
 #include "engine/WebRequest.h"
+#include "support/HttpServer.h"
+#include "support/PollUntil.h"
 
 namespace WebTest {
 
-class LocalServer {
-public:
-    explicit LocalServer(std::unique_ptr<httplib::Server> server = std::make_unique<httplib::Server>())
-        : server_(std::move(server)) {}
-    ~LocalServer() { Stop(); }
-
-    httplib::Server& http() { return *server_; }
-
-    void Start() {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_->listen_after_bind(); });
-        // Connections queue on the bound socket anyway; this only keeps Stop from racing the start.
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!server_->is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-    }
-    void Stop() {
-        if (thread_.joinable()) {
-            server_->stop();
-            thread_.join();
-        }
-    }
-    int port() const { return port_; }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-
-private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-};
-
 // Pumps until pred holds or the deadline passes; true when pred held.
 inline bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+    return TestSupport::PollUntil(pred, [] {
         Engine::WebRequest::PumpAll();
         std::this_thread::yield();
-    }
-    return true;
+    }, deadline);
 }
 
 inline bool PumpUntilDone(const Engine::WebRequest& r, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
@@ -69,9 +36,8 @@ inline void AddStallRoute(httplib::Server& s, const std::string& path, const std
                 sink.write("0123456789", 10);
                 return true;
             }
-            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (!release && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            TestSupport::PollUntil([&release] { return release.load(); },
+                                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(5));
             return false;
         });
     });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/RefusedPort.h"
+#include "support/TempDir.h"
 
 #include <atomic>
 #include <string>
@@ -41,7 +42,6 @@ class WebRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& s = server_.http();
-        s.set_keep_alive_timeout(1);
         s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Reply", "yes");
             res.set_content("hello world", "text/plain");
@@ -85,7 +85,7 @@ protected:
         return r;
     }
 
-    WebTest::LocalServer server_;
+    TestSupport::HttpServer server_;
     std::atomic<bool> release_{false};
 };
 
@@ -302,13 +302,13 @@ void WriteSelfSigned(const std::filesystem::path& dir) {
 }
 
 TEST(WebRequestTls, UntrustedPeerIsAConnectionError) {
-    auto dir = std::filesystem::temp_directory_path() / ("webtls-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestSupport::TempDir temp;
+    const std::filesystem::path& dir = temp.path();
     WriteSelfSigned(dir);
     auto ssl = std::make_unique<httplib::SSLServer>((dir / "cert.pem").c_str(), (dir / "key.pem").c_str());
     ASSERT_TRUE(ssl->is_valid());
     ssl->Get("/secret", [](const httplib::Request&, httplib::Response& res) { res.set_content("s", "text/plain"); });
-    WebTest::LocalServer server(std::move(ssl));
+    TestSupport::HttpServer server(std::move(ssl));
     server.Start();
 
     auto r = WebRequest::Get("https://localhost:" + std::to_string(server.port()) + "/secret");
@@ -321,7 +321,6 @@ TEST(WebRequestTls, UntrustedPeerIsAConnectionError) {
     EXPECT_NE(r->error().find("SSL"), std::string::npos) << r->error();
     EXPECT_TRUE(buffer->GetData().empty());
     server.Stop();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -3,37 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "lua/Lua.h"
+#include "support/TempDir.h"
 
 namespace LuaTest {
 
 inline std::string PreludeDir() { return std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua/Binding"; }
 
-class TempDir {
+// The shared temporary folder, with the shorthands the script tests use.
+class TempDir : public TestSupport::TempDir {
 public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("luatest-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Path() const { return path_.string(); }
+    std::string Path() const { return str(); }
     std::string Write(const std::string& rel, const std::string& content) const {
-        auto p = path_ / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << content;
-        return p.string();
+        TestSupport::WriteFile(path() / rel, content);
+        return (path() / rel).string();
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A state whose patterns are a temporary folder, then the prelude folder.

@@ -21,7 +21,6 @@ class CommandFixture : public NetTest::HttpFixture {
 protected:
     void SetUp() override {
         auto& s = server.http();
-        s.set_keep_alive_timeout(1);
         s.Post("/ok", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.set_content("fine", "text/plain");

@@ -13,6 +13,7 @@
 #include "network/GZipDecompresser.h"
 #include "network/TcpTestPeer.h"
 #include "support/ScriptHost.h"
+#include "support/PollUntil.h"
 
 using HostFramework::GZipDecompresser;
 using HostFramework::ThreadJob;
@@ -109,8 +110,8 @@ TEST(GZipDecompresserTest, AScriptWaitsOnTheJobAndReadsTheInflatedBytes) {
             done = true
         end)
     )");
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!host.Eval("return done == true").AsBool() && std::chrono::steady_clock::now() < end) rt.StepFrames(1);
+    TestSupport::PollUntil([&] { return host.Eval("return done == true").AsBool(); }, [&] { rt.StepFrames(1); },
+                           std::chrono::seconds(5));
     ASSERT_TRUE(host.Eval("return done == true").AsBool());
     auto got = host.state->DoString("return unpack(got, 1, 6)");
     ASSERT_EQ(got.size(), 6u);

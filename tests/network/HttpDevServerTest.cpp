@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -56,9 +58,8 @@ private:
 class HttpDevServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("devserver-" + std::to_string(getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        // The served root inside the test's folder, so a file beside the root is outside it.
+        root_ = temp_ / "root";
         fs::create_directories(root_ / "sub");
         std::ofstream(root_ / "sub" / "file.bin", std::ios::binary) << "0123456789abcdef";
         std::ofstream(root_.parent_path() / "outside.txt") << "secret";
@@ -68,8 +69,6 @@ protected:
     }
     void TearDown() override {
         server_.reset();
-        fs::remove_all(root_);
-        fs::remove(root_.parent_path() / "outside.txt");
     }
     std::string ReadLog() {
         std::ifstream in(root_ / "reports.log", std::ios::binary);
@@ -78,6 +77,7 @@ protected:
         return ss.str();
     }
 
+    TestSupport::TempDir temp_;
     fs::path root_;
     std::unique_ptr<DevServerProcess> server_;
     std::unique_ptr<httplib::Client> client_;

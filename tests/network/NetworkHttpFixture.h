@@ -15,6 +15,7 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
 
 namespace NetTest {
 
@@ -41,24 +42,21 @@ protected:
     // cannot run out while a local peer is still answering.
     bool StepUntil(const std::function<bool()>& pred, std::chrono::seconds deadline = std::chrono::seconds(10)) {
         using clock = std::chrono::steady_clock;
-        auto end = clock::now() + deadline;
         auto nextFrame = clock::now();
-        while (!pred()) {
+        return TestSupport::PollUntil(pred, [&] {
             auto now = clock::now();
-            if (now > end) return false;
             if (now >= nextFrame) {
                 rt.Step(1.0 / 60.0);
                 nextFrame = now + std::chrono::milliseconds(1);
             } else {
                 Engine::WebRequest::PumpAll();
             }
-        }
-        return true;
+        }, deadline);
     }
 
     Engine::Runtime rt;
     Engine::SceneObject* go = Engine::SceneObject::Create("GameManager");
-    WebTest::LocalServer server;
+    TestSupport::HttpServer server;
     TestSupport::TempDir dir;
     int pump_ = 0;
 };

@@ -21,7 +21,6 @@ protected:
         content_.resize(200000);
         for (size_t i = 0; i < content_.size(); ++i) content_[i] = static_cast<char>('a' + (i * 11) % 26);
         auto& s = server.http();
-        s.set_keep_alive_timeout(1);
         s.Post("/post", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req.has_header("Content-Type") ? req.get_header_value("Content-Type") : "<none>");
             res.set_content("got:" + req.body, "text/plain");

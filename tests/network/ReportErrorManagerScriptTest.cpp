@@ -20,7 +20,6 @@ namespace {
 class ReportScriptTest : public NetTest::HttpFixture {
 protected:
     void SetUp() override {
-        server.http().set_keep_alive_timeout(1);
         server.http().Post(R"(/(?:.*/)?saverror2\.php)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(mutex_);
             bodies_.push_back(req.body);

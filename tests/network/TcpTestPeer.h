@@ -10,20 +10,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/PollUntil.h"
 
 namespace TestSupport {
-
-// Polls pred (pumping with step) until it holds or the deadline passes.
-inline bool PollUntil(const std::function<bool()>& pred, const std::function<void()>& step = {},
-                      std::chrono::milliseconds deadline = std::chrono::milliseconds(5000)) {
-    auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (step) step();
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return pred();
-}
 
 class TcpTestPeer {
 public:

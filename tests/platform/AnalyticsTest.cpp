@@ -8,6 +8,7 @@
 #include "platform/FacebookManager.h"
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
+#include "support/PollUntil.h"
 
 using namespace HostFramework;
 
@@ -158,9 +159,7 @@ TEST_F(AnalyticsTest, FacebookInitialisesAtCreationAndReportsFailure) {
 
 TEST_F(AnalyticsTest, CloudServicesStartInProductionAndLogFailuresToStart) {
     CloudServicesInit::Init();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!log_.Contains("Cloud services initialization completed") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    TestSupport::PollUntil([&] { return log_.Contains("Cloud services initialization completed"); });
     EXPECT_TRUE(log_.Contains("Cloud services initialization completed"));
     EXPECT_EQ(sdk().cloudServicesSim()->environment(), "production");
 

@@ -98,6 +98,7 @@ TEST_F(Sources, PackageReaderStaysInsideThePackage) {
 }
 
 TEST_F(Sources, BundlesOpenFromTheSecondFolderFirstAndMissingOnesAreReported) {
+    ASSERT_TRUE(BundleTest::FixturesBuilt());
     const std::string bundle = BundleTest::FixtureBundle("common" + BundleTest::kExt);
     auto copy = [&](const std::filesystem::path& to) {
         std::filesystem::create_directories(to.parent_path());

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 class ResourceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(BundleTest::FixturesBuilt());
         auto& app = Engine::GetApp();
         app.persistentDataPath = (dir_ / "persist").string();
         app.packagePath = BundleTest::FixturePackage().string();

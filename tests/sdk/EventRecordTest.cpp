@@ -9,17 +9,12 @@
 
 #include "engine/Log.h"
 #include "sdk/EventRecord.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class EventRecordTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("record-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     static std::vector<nlohmann::ordered_json> ReadLines(const std::filesystem::path& p) {
         std::ifstream in(p);
@@ -28,7 +23,8 @@ protected:
         return out;
     }
 
-    std::filesystem::path dir_;
+    TestSupport::TempDir temp_;
+    const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(EventRecordTest, WritesOneObjectPerEventInRecordingOrder) {

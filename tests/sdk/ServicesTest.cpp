@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/Services.h"
+#include "support/PollUntil.h"
 
 namespace {
 
@@ -121,8 +122,7 @@ TEST_F(ServicesTest, CloudServicesCompleteOnAnotherThreadOrFailToStart) {
         where = std::this_thread::get_id();
         state = ok ? 1 : 2;
     });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (state == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    TestSupport::PollUntil([&] { return state != 0; });
     EXPECT_EQ(state, 1);
     EXPECT_NE(where, std::this_thread::get_id());
     EXPECT_EQ(s.cloudServicesSim()->environment(), "production");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sdk/SimConfig.h"
+#include "support/TempDir.h"
 
 using Sdk::SimConfig;
 using Sdk::SimError;
@@ -89,11 +90,10 @@ TEST(SimConfig, RejectsWrongTypesNamingTheKey) {
 }
 
 TEST(SimConfig, LoadsFromFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("sim-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestSupport::TempDir temp;
+    const auto& dir = temp.path();
     auto path = (dir / "sim.json").string();
     std::ofstream(path) << R"({"java": {"platformHelper": {"deviceId": "from-file"}}})";
     EXPECT_EQ(SimConfig::Load(path).java.deviceId, "from-file");
     EXPECT_THROW(SimConfig::Load((dir / "absent.json").string()), SimError);
-    std::filesystem::remove_all(dir);
 }

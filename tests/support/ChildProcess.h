@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/PollUntil.h"
 
 namespace TestSupport {
 
@@ -70,13 +71,10 @@ public:
     }
     // Waits (bounded) until the output holds the text.
     bool WaitForOutput(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (Output().find(text) != std::string::npos) return true;
-            if (!Running()) return Output().find(text) != std::string::npos;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        const auto seen = [&] { return Output().find(text) != std::string::npos; };
+        PollUntil([&] { return seen() || !Running(); }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
+                  limit);
+        return seen();
     }
 
 private:

@@ -3,7 +3,6 @@
 // start scene's "init"/"ScreenCanvas2D", the real managers on the registry, and a local update
 // server whose version reply and archive a test can change while the boot runs.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +29,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Widgets.h"
 #include "resources/ResourceManager.h"
+#include "support/RuntimeFixture.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
+#include "support/UpdateServer.h"
 #include "update/ConfirmBox.h"
 #include "update/LanguageModel.h"
 #include "update/LoadingUI.h"
@@ -66,79 +68,10 @@ inline void WritePackage(const fs::path& pkg, const std::string& languageText) {
     WriteFile(pkg / LanguageModel::kTablePath, languageText);
 }
 
-class UpdateServer {
-public:
-    UpdateServer() {
-        http_.Get("/resource2.php", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard<std::mutex> g(lock_);
-            res.status = versionStatus_;
-            res.set_content(versionBody_, "application/json");
-        });
-        http_.Get(R"(/patches/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> g(lock_);
-            if (!archiveOk_ || req.matches[1] != archiveName_) {
-                res.status = 404;
-                return;
-            }
-            res.set_content(archive_, "application/zip");
-        });
-        // One request per connection, so stopping never waits on an idle kept-alive socket.
-        http_.set_keep_alive_max_count(1);
-        port_ = http_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { http_.listen_after_bind(); });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!http_.is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-    }
-    ~UpdateServer() {
-        http_.stop();
-        thread_.join();
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-    // A reply naming `apk` as the lowest client and patch `resversion`, with one archive when given.
-    void Reply(int apk, int resversion, const std::string& archiveName = "", const std::string& md5 = "", int64_t size = 0) {
-        std::string resources = "[]";
-        if (!archiveName.empty())
-            resources = R"([{"file":")" + archiveName + R"(","md5":")" + md5 + R"(","size":")" + std::to_string(size) + R"("}])";
-        std::lock_guard<std::mutex> g(lock_);
-        versionStatus_ = 200;
-        versionBody_ = R"({"apk_version":")" + std::to_string(apk) + R"(","host":")" + Base() + R"(patches/","current":{"resversion":")" +
-                       std::to_string(resversion) + R"("},"resources":)" + resources + "}";
-    }
-    void FailVersion(int status) {
-        std::lock_guard<std::mutex> g(lock_);
-        versionStatus_ = status;
-        versionBody_ = "busy";
-    }
-    void ServeArchive(const std::string& name, std::string bytes, bool ok = true) {
-        std::lock_guard<std::mutex> g(lock_);
-        archiveName_ = name;
-        archive_ = std::move(bytes);
-        archiveOk_ = ok;
-    }
-    void SetArchiveOk(bool ok) {
-        std::lock_guard<std::mutex> g(lock_);
-        archiveOk_ = ok;
-    }
-
-private:
-    httplib::Server http_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex lock_;
-    int versionStatus_ = 503;
-    std::string versionBody_ = "not ready";
-    std::string archiveName_, archive_;
-    bool archiveOk_ = false;
-};
-
-class BootFixture : public ::testing::Test {
+class BootFixture : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
         auto& app = rt.app();
-        app.packagePath = (dir / "package").string();
-        app.persistentDataPath = (dir / "persist").string();
-        app.settingsPath = (dir / "settings").string();
         fs::create_directories(app.persistentDataPath);
         WritePackage(dir / "package", ReadFile(FixtureFile("language.txt")));
         // The script host's prelude, as the sample package ships it.
@@ -188,17 +121,13 @@ protected:
     // While a transfer runs the frames take no clock time: the local server is never idle by the game's
     // clock, however slowly a loaded machine lets it answer.
     bool FramesUntil(const std::function<bool()>& pred, double dt = 1.0 / 60.0) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) {
-                auto entries = log.Entries();
-                for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
-                    ADD_FAILURE() << "log: " << entries[i].text;
-                return false;
-            }
-            Frame(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
-        }
-        return true;
+        if (TestSupport::PollUntil(pred, [&] { Frame(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt); },
+                                   std::chrono::seconds(20)))
+            return true;
+        auto entries = log.Entries();
+        for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
+            ADD_FAILURE() << "log: " << entries[i].text;
+        return false;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
@@ -234,10 +163,8 @@ protected:
         return {bytes, Lower(MD5Helper::ComputeMD5(std::string_view(bytes)))};
     }
 
-    TestSupport::TempDir dir;
     Engine::LogCapture log;
-    Engine::Runtime rt;
-    UpdateServer server;
+    TestSupport::UpdateServer server;
     GameManager* gm = nullptr;
     VersionManager* vm = nullptr;
     EventCallback recorder;

@@ -20,8 +20,8 @@ class BootStates : public BootFixture {};
 
 TEST_F(BootStates, NormalBootChecksPatchesAndHandsOverToProcInit) {
     auto [zip, md5] = MakeArchive("return 2");
-    server.Reply(1, 2, "1to2.zip", md5, static_cast<int64_t>(zip.size()));
-    server.ServeArchive("1to2.zip", zip);
+    server.Serve("1to2.zip", zip);
+    server.SetVersionReply(server.Reply(1, 2, {{"1to2.zip", md5}}));
 
     int beganAt = -1, requestAt = -1, finishAt = -1, initAt = -1;
     // A channel left from an earlier run is closed by the check.
@@ -82,7 +82,7 @@ TEST_F(BootStates, NormalBootChecksPatchesAndHandsOverToProcInit) {
 }
 
 TEST_F(BootStates, FailedCheckWaitsForTheBoxAndOneCheckRunsAtATime) {
-    server.FailVersion(500);
+    server.SetVersionReply("busy", 500);
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return BoxShown(); }));
     EXPECT_EQ(State(), "ProcUpdateClient");
@@ -95,7 +95,7 @@ TEST_F(BootStates, FailedCheckWaitsForTheBoxAndOneCheckRunsAtATime) {
     EXPECT_EQ(VersionRequests(), 1u) << "the boot screen never retries on its own";
 
     // Fixed server; the check is asked for twice in a row but runs once.
-    server.Reply(1, 1);
+    server.SetVersionReply(server.Reply(1, 1));
     ASSERT_TRUE(Click("LoadingBg/.../ButtonConfirm"));
     EXPECT_FALSE(BoxShown());
     EXPECT_TRUE(ProcUpdateClient::CheckRunning());
@@ -106,7 +106,7 @@ TEST_F(BootStates, FailedCheckWaitsForTheBoxAndOneCheckRunsAtATime) {
 }
 
 TEST_F(BootStates, TooOldClientStopsAtTheUpdateClientBox) {
-    server.Reply(2, 1);
+    server.SetVersionReply(server.Reply(2, 1));
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return BoxShown(); }));
     EXPECT_EQ(TextAt("LoadingBg/ConfirmBox/Body"), "A new version of the game is available. Please install it from the store.");
@@ -127,8 +127,9 @@ TEST_F(BootStates, TooOldClientStopsAtTheUpdateClientBox) {
 
 TEST_F(BootStates, FailedArchiveStaysInProcUpdateUntilConfirmAfterTheFix) {
     auto [zip, md5] = MakeArchive("return 3");
-    server.Reply(1, 3, "1to3.zip", md5, static_cast<int64_t>(zip.size()));
-    server.ServeArchive("1to3.zip", zip, false);
+    server.Serve("1to3.zip", zip);
+    server.SetArchiveStatus(404);
+    server.SetVersionReply(server.Reply(1, 3, {{"1to3.zip", md5}}));
     vm->downloadRetryTime = VersionManager::maxDownloadRetryTime;  // the next failed attempt is the last
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return BoxShown(); }));
@@ -141,7 +142,7 @@ TEST_F(BootStates, FailedArchiveStaysInProcUpdateUntilConfirmAfterTheFix) {
     EXPECT_EQ(State(), "ProcUpdate");
     EXPECT_FALSE(std::filesystem::exists(dir / "persist/data/data/res/version.txt"));
 
-    server.SetArchiveOk(true);
+    server.SetArchiveStatus(200);
     ASSERT_TRUE(Click("LoadingBg/.../ButtonConfirm"));
     ASSERT_TRUE(FramesUntil([&] { return State() == "ProcInit"; }));
     EXPECT_TRUE(Saw(Msg::Finish));
@@ -153,15 +154,15 @@ TEST_F(BootStates, DamagedArchiveBoxRunsThePatchUpdateAgain) {
     std::string damaged = zip;
     damaged[damaged.size() / 2] ^= 0x55;
     const std::string damagedMd5 = Lower(MD5Helper::ComputeMD5(std::string_view(damaged)));
-    server.Reply(1, 4, "1to4.zip", md5, static_cast<int64_t>(zip.size()));
-    server.ServeArchive("1to4.zip", damaged);
+    server.Serve("1to4.zip", damaged);
+    server.SetVersionReply(server.Reply(1, 4, {{"1to4.zip", md5}}));
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return BoxShown(); }));
     EXPECT_EQ(TextAt("LoadingBg/ConfirmBox/Body"), "The update file is damaged. Download it again? " + md5 + " " + damagedMd5);
     EXPECT_TRUE(Find("LoadingBg/.../ButtonCancel")->activeSelf());
 
     // Asked for twice while one runs: one plan, one more archive download, no second version query.
-    server.ServeArchive("1to4.zip", zip);
+    server.Serve("1to4.zip", zip);
     log.Clear();
     ASSERT_TRUE(Click("LoadingBg/.../ButtonConfirm"));
     ASSERT_TRUE(ProcUpdate::UpdateRunning());
@@ -175,7 +176,7 @@ TEST_F(BootStates, DamagedArchiveBoxRunsThePatchUpdateAgain) {
 
 TEST_F(BootStates, SoftRestartRunsTheBootAgainWithOneCover) {
     WriteFile(dir / "package/Lua/Game.lua", "Game = {}\nfunction Game.OnInitOK() end\nreturn Game");
-    server.Reply(1, 1);
+    server.SetVersionReply(server.Reply(1, 1));
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return State() == "ProcInit"; }));
     for (int round = 0; round < 2; ++round) {
@@ -205,7 +206,7 @@ TEST_F(BootStates, SoftRestartRunsTheBootAgainWithOneCover) {
     EXPECT_EQ(VersionRequests(), 4u);
 
     // Only the remaining cover answers: a failure shows exactly one box.
-    server.FailVersion(503);
+    server.SetVersionReply("busy", 503);
     gm->ChangeState(std::make_shared<ProcRestartHost>(), false);
     ASSERT_TRUE(FramesUntil([&] { return BoxShown(); }));
     size_t shown = 0;
@@ -216,7 +217,7 @@ TEST_F(BootStates, SoftRestartRunsTheBootAgainWithOneCover) {
 
 TEST_F(BootStates, MissingCoverIsLoggedAndTheCheckRunsWithoutIt) {
     std::filesystem::remove(dir / "package/data" / (Lower(ProcUpdateClient::kCoverBundle) + ".bundle"));
-    server.Reply(1, 1);
+    server.SetVersionReply(server.Reply(1, 1));
     Boot();
     ASSERT_TRUE(FramesUntil([&] { return State() == "ProcInit"; }));
     EXPECT_TRUE(log.Contains("the check runs without it"));

@@ -7,7 +7,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "resources/ResourceManager.h"
-#include "support/TempDir.h"
+#include "support/RuntimeFixture.h"
 #include "update/LanguageModel.h"
 
 using namespace HostFramework;
@@ -15,19 +15,14 @@ using Lan = LanguageModel::Language;
 
 namespace {
 
-class LanguageModelTest : public ::testing::Test {
+class LanguageModelTest : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
-        rt.app().packagePath = (dir / "package").string();
-        rt.app().persistentDataPath = (dir / "persist").string();
-        rt.app().settingsPath = (dir / "settings").string();
         Engine::SceneObject::Create("GameManager");
         AppFacade::Instance().AddManager<ResourceManager>("ResourceManager");
     }
     void Table(const std::string& text) { TestSupport::WriteFile(dir / "package" / LanguageModel::kTablePath, text); }
 
-    TestSupport::TempDir dir;
-    Engine::Runtime rt;
 };
 
 const char* kTable = R"({

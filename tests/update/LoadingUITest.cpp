@@ -12,6 +12,7 @@
 #include "support/TempDir.h"
 #include "engine/Prefs.h"
 #include "update/ConfirmBox.h"
+#include "support/RuntimeFixture.h"
 #include "update/InternalData.h"
 #include "update/LanguageModel.h"
 #include "update/LoadingUI.h"
@@ -23,12 +24,9 @@ using TestSupport::ReadFile;
 
 namespace {
 
-class LoadingUITest : public ::testing::Test {
+class LoadingUITest : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
-        rt.app().packagePath = (dir / "package").string();
-        rt.app().persistentDataPath = (dir / "persist").string();
-        rt.app().settingsPath = (dir / "settings").string();
         Table(ReadFile(std::string(SHELL_SOURCE_DIR) + "/tests/fixtures/boot/language.txt"));
         Engine::SceneObject::Create("GameManager");
         AppFacade::Instance().AddManager<ResourceManager>("ResourceManager");
@@ -54,8 +52,6 @@ protected:
     Engine::SceneObject* Button(const char* name) const { return cover->Find(std::string("ConfirmBox/ButtonsGroup/") + name); }
     bool Click(const char* name) { return Engine::UI::EventSystem::Click(Button(name)); }
 
-    TestSupport::TempDir dir;
-    Engine::Runtime rt;
     Engine::SceneObject* cover = nullptr;
     LoadingUI* ui = nullptr;
 };

@@ -17,7 +17,9 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/ScriptWaitHost.h"
+#include "support/PollUntil.h"
 #include "support/TempDir.h"
+#include "support/UpdateServer.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
 #include "update/VersionInfo.h"
@@ -49,22 +51,6 @@ protected:
         UpdateServices::busReady = [] { return true; };
         UpdateServices::dispatch = [](const std::string&, std::any) {};
         UpdateServices::track = [](const std::string&, bool) {};
-        http.set_keep_alive_max_count(1);
-        http.Get("/updaty2/zs/resource2.php", [this](const httplib::Request&, httplib::Response& res) {
-            std::lock_guard g(lock);
-            res.status = versionStatus;
-            res.set_content(versionReply, "application/json");
-        });
-        http.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard g(lock);
-            auto it = archives.find(req.matches[1]);
-            if (it == archives.end()) res.status = 404;
-            else res.set_content(it->second, "application/zip");
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        serverThread = std::thread([this] { http.listen_after_bind(); });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!http.is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
         AppConst::SEVER_URL_IP = Base();
 
         rt.app().persistentDataPath = (tmp / "pd").string();
@@ -82,31 +68,19 @@ protected:
         UpdateServices::busReady = nullptr;
         UpdateServices::dispatch = nullptr;
         UpdateServices::track = nullptr;
-        http.stop();
-        serverThread.join();
     }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
+    std::string Base() const { return server.Base(); }
     // Steps frames until the script sets the global `done`, bounded by a real deadline.
     bool RunScript(const std::string& code) {
         lua->Eval("done = nil\n" + code);
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!lua->Eval("return done").AsBool()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        return TestSupport::PollUntil([&] { return lua->Eval("return done").AsBool(); }, [&] {
             rt.StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : 0.1);
             std::this_thread::yield();
-        }
-        return true;
+        }, std::chrono::seconds(20));
     }
     std::string Reply(int resversion, int apk, const std::string& file) {
-        nlohmann::json r;
-        r["apk_version"] = std::to_string(apk);
-        r["host"] = Base() + "files";
-        r["current"]["resversion"] = std::to_string(resversion);
-        r["resources"] = nlohmann::json::array();
-        if (!file.empty())
-            r["resources"].push_back(
-                {{"file", file}, {"md5", LowerMD5(archives[file])}, {"size", std::to_string(archives[file].size())}});
-        return r.dump();
+        if (file.empty()) return server.Reply(apk, resversion);
+        return server.Reply(apk, resversion, {{file, LowerMD5(server.Archive(file))}});
     }
     std::string Zip(const std::vector<TestSupport::ZipEntry>& entries) {
         const auto path = tmp / "made.zip";
@@ -115,13 +89,7 @@ protected:
     }
 
     TestSupport::TempDir tmp;
-    httplib::Server http;
-    std::thread serverThread;
-    int port = 0;
-    std::mutex lock;
-    std::string versionReply;
-    int versionStatus = 200;
-    std::map<std::string, std::string> archives;
+    TestSupport::UpdateServer server;
     Engine::Runtime rt;
     Engine::SceneObject* go = nullptr;
     VersionManager* vm = nullptr;
@@ -129,15 +97,14 @@ protected:
 };
 
 TEST_F(VersionScriptTest, ScriptCoroutinesWaitOnTheCheckAndThePlan) {
-    archives["1to2.zip"] = Zip({{"lua/main.lua", "v2"}});
+    server.Serve("1to2.zip", Zip({{"lua/main.lua", "v2"}}));
     struct Case {
         int status, apk;
         const char* need;  // the check's result as the script sees it
     } cases[] = {{500, 1, "nil"}, {200, 2, "true"}, {200, 1, "false"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.need);
-        versionStatus = c.status;
-        versionReply = Reply(2, c.apk, "1to2.zip");
+        server.SetVersionReply(Reply(2, c.apk, "1to2.zip"), c.status);
         ASSERT_TRUE(RunScript(R"(
             Wait.Start(function()
                 local h = vm:NeedUpdateClient()

@@ -15,6 +15,8 @@
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
 #include "support/TempDir.h"
+#include "support/PollUntil.h"
+#include "support/UpdateServer.h"
 #include "app/AppConst.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
@@ -38,69 +40,6 @@ std::string LowerMD5(const std::string& bytes) {
     return m;
 }
 
-// The update server: the version reply and archives by name. Archive requests are recorded with
-// their Range header; `cutFirst` makes the first answer of an archive stop half way and drop the
-// connection, `ignoreRange` answers every request with the whole archive and 200.
-struct UpdateServer {
-    httplib::Server http;
-    std::thread thread;
-    int port = 0;
-    std::mutex lock;
-    std::string versionReply;
-    int versionStatus = 200;
-    std::map<std::string, std::string> archives;
-    std::vector<std::string> queries;
-    std::vector<std::string> ranges;  // "-" for none
-    bool cutFirst = false;
-    bool ignoreRange = false;
-    int archiveStatus = 200;
-
-    UpdateServer() {
-        http.set_keep_alive_max_count(1);  // no idle connection keeps the server from stopping
-        http.Get("/updaty2/zs/resource2.php", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> g(lock);
-            queries.push_back(req.target);
-            res.status = versionStatus;
-            res.set_content(versionReply, "application/json");
-        });
-        http.Get(R"(/files/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard<std::mutex> g(lock);
-            ranges.push_back(req.has_header("Range") ? req.get_header_value("Range") : "-");
-            auto it = archives.find(req.matches[1]);
-            if (archiveStatus != 200 || it == archives.end()) {
-                res.status = it == archives.end() ? 404 : archiveStatus;
-                res.set_content("error page", "text/html");
-                return;
-            }
-            const std::string data = it->second;
-            if (ignoreRange) const_cast<httplib::Request&>(req).ranges.clear();  // a server without range support
-            bool cut = cutFirst && ranges.size() == 1;
-            res.set_content_provider(data.size(), "application/zip",
-                                     [data, cut](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         if (cut && offset + length > data.size() / 2) {
-                                             sink.write(data.data() + offset, data.size() / 2 - offset);
-                                             return false;  // drops the connection
-                                         }
-                                         sink.write(data.data() + offset, length);
-                                         return true;
-                                     });
-        });
-        port = http.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { http.listen_after_bind(); });
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!http.is_running() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
-    }
-    ~UpdateServer() {
-        http.stop();
-        thread.join();
-    }
-    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port) + "/"; }
-    std::vector<std::string> Ranges() {
-        std::lock_guard<std::mutex> g(lock);
-        return ranges;
-    }
-};
-
 struct Sent {
     Msg e;
     std::vector<VersionManager::Param> param;
@@ -109,7 +48,7 @@ struct Sent {
 class VersionManagerTest : public ::testing::Test {
 protected:
     TempDir tmp;
-    UpdateServer server;
+    TestSupport::UpdateServer server;
     std::unique_ptr<Engine::Runtime> rt;
     VersionManager* vm = nullptr;
     std::mutex lock;
@@ -174,11 +113,10 @@ protected:
         std::optional<T> out;
         bool done = false;
         vm->StartRoutine(Drive(std::move(r), &out, &done));
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done && std::chrono::steady_clock::now() < end) {
+        TestSupport::PollUntil([&] { return done; }, [&] {
             rt->StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : dt);
             std::this_thread::yield();
-        }
+        }, std::chrono::seconds(20));
         EXPECT_TRUE(done) << "routine did not end";
         return out;
     }
@@ -204,19 +142,12 @@ protected:
     }
 
     std::string Reply(int resversion, const std::vector<std::pair<std::string, std::string>>& files, int apk = 1) {
-        nlohmann::json r;
-        r["apk_version"] = std::to_string(apk);
-        r["host"] = server.Base() + "files";
-        r["current"]["resversion"] = std::to_string(resversion);
-        r["resources"] = nlohmann::json::array();
-        for (auto& [name, md5] : files)
-            r["resources"].push_back({{"file", name}, {"md5", md5}, {"size", std::to_string(server.archives[name].size())}});
-        return r.dump();
+        return server.Reply(apk, resversion, files);
     }
     std::string AddArchive(const std::string& name, const std::vector<TestSupport::ZipEntry>& entries) {
         TestSupport::BuildZip(tmp / name, entries);
-        server.archives[name] = ReadFile(tmp / name);
-        return LowerMD5(server.archives[name]);
+        server.Serve(name, ReadFile(tmp / name));
+        return LowerMD5(server.Archive(name));
     }
     fs::path Root() const { return tmp / "pd/data"; }
     fs::path VersionFile() const { return Root() / "data/res/version.txt"; }
@@ -238,7 +169,7 @@ TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFet
     const std::string a = Blob(400000, 1), b = Blob(300000, 2);
     std::string m1 = AddArchive("1to2.zip", {{"lua/main.lua", "v2"}, {"res/a.bin", a}});
     std::string m2 = AddArchive("2to3.zip", {{"lua/main.lua", "v3"}, {"res/b.bin", b}});
-    server.versionReply = Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}});
+    server.SetVersionReply(Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}}));
 
     EXPECT_EQ(Boot(), true);
     EXPECT_EQ(ReadFile(Root() / "lua/main.lua"), "v3");  // the second archive was applied last
@@ -253,13 +184,13 @@ TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFet
     EXPECT_THAT(server.Ranges(), testing::ElementsAre("-", "-"));
     EXPECT_THAT(stages, testing::IsSupersetOf({"hotfix_local_version_retrieve", "hotfix_version_prepare_start",
                                                "hotfix_download_start", "hotfix_download_end", "hotfix_unzip_end"}));
-    ASSERT_EQ(server.queries.size(), 1u);
-    EXPECT_EQ(server.queries[0], "/updaty2/zs/resource2.php?game=com.tarnwick.game.quillmoor&coreversion=1&cppversion=1"
+    ASSERT_EQ(server.Queries().size(), 1u);
+    EXPECT_EQ(server.Queries()[0], "/updaty2/zs/resource2.php?game=com.tarnwick.game.quillmoor&coreversion=1&cppversion=1"
                                  "&resversion=1&client_version=1&device_id=headless-device");
 
     Start();
     EXPECT_EQ(Boot(), true);
-    EXPECT_THAT(server.queries.back(), testing::HasSubstr("&resversion=3&"));
+    EXPECT_THAT(server.Queries().back(), testing::HasSubstr("&resversion=3&"));
     EXPECT_EQ(server.Ranges().size(), 2u);  // nothing fetched
     EXPECT_THAT(Kinds(), testing::ElementsAre(Msg::CheckVersion));
 }
@@ -267,13 +198,13 @@ TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFet
 TEST_F(VersionManagerTest, ACutDownloadResumesWithARangeAfterTheRetryInterval) {
     const std::string data = Blob(600000, 3);
     std::string m = AddArchive("1to2.zip", {{"res/big.bin", data}});
-    server.versionReply = Reply(2, {{"1to2.zip", m}});
-    server.cutFirst = true;
+    server.SetVersionReply(Reply(2, {{"1to2.zip", m}}));
+    server.CutFirstAnswer();
     EXPECT_EQ(Boot(), true);
     auto ranges = server.Ranges();
     ASSERT_EQ(ranges.size(), 2u);
     EXPECT_EQ(ranges[0], "-");
-    const size_t half = server.archives["1to2.zip"].size() / 2;
+    const size_t half = server.Archive("1to2.zip").size() / 2;
     EXPECT_EQ(ranges[1], "bytes=" + std::to_string(half) + "-");
     EXPECT_TRUE(ReadFile(Root() / "res/big.bin") == data);
     EXPECT_EQ(vm->downloadRetryTime, 1);
@@ -281,8 +212,8 @@ TEST_F(VersionManagerTest, ACutDownloadResumesWithARangeAfterTheRetryInterval) {
 
 TEST_F(VersionManagerTest, AWholeAnswerToARangeRequestRestartsTheSaveFile) {
     std::string m = AddArchive("1to2.zip", {{"a.txt", "fresh"}});
-    server.versionReply = Reply(2, {{"1to2.zip", m}});
-    server.ignoreRange = true;
+    server.SetVersionReply(Reply(2, {{"1to2.zip", m}}));
+    server.IgnoreRange();
     WriteFile(tmp / "pd/1to2.zip2", std::string(50, 'j'));  // a partial save file of the same patch
     EXPECT_EQ(Boot(), true);
     EXPECT_EQ(server.Ranges().at(0), "bytes=50-");
@@ -292,8 +223,8 @@ TEST_F(VersionManagerTest, AWholeAnswerToARangeRequestRestartsTheSaveFile) {
 
 TEST_F(VersionManagerTest, AFullSaveFileGoesStraightToVerification) {
     std::string m = AddArchive("1to2.zip", {{"a.txt", "kept"}});
-    server.versionReply = Reply(2, {{"1to2.zip", m}});
-    WriteFile(tmp / "pd/1to2.zip2", server.archives["1to2.zip"]);
+    server.SetVersionReply(Reply(2, {{"1to2.zip", m}}));
+    WriteFile(tmp / "pd/1to2.zip2", server.Archive("1to2.zip"));
     EXPECT_EQ(Boot(), true);
     EXPECT_TRUE(server.Ranges().empty());
     EXPECT_EQ(ReadFile(Root() / "a.txt"), "kept");
@@ -301,8 +232,8 @@ TEST_F(VersionManagerTest, AFullSaveFileGoesStraightToVerification) {
 
 TEST_F(VersionManagerTest, WrongDigestGivesZipErrorWithBothDigestsAndDropsTheSaveFile) {
     std::string m = AddArchive("1to2.zip", {{"a.txt", "x"}});
-    const std::string upper = MD5Helper::ComputeMD5(std::string_view(server.archives["1to2.zip"]));
-    server.versionReply = Reply(2, {{"1to2.zip", upper}});  // upper case never matches
+    const std::string upper = MD5Helper::ComputeMD5(std::string_view(server.Archive("1to2.zip")));
+    server.SetVersionReply(Reply(2, {{"1to2.zip", upper}}));  // upper case never matches
     EXPECT_EQ(Boot(), false);
     auto zipError = Last(Msg::ZipError);
     ASSERT_TRUE(zipError);
@@ -317,7 +248,7 @@ TEST_F(VersionManagerTest, WrongDigestGivesZipErrorWithBothDigestsAndDropsTheSav
 TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) {
     std::string m1 = AddArchive("1to2.zip", {{"ok.txt", "1"}});
     std::string m2 = AddArchive("2to3.zip", {{"../escaped.txt", "bad"}});
-    server.versionReply = Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}});
+    server.SetVersionReply(Reply(3, {{"1to2.zip", m1}, {"2to3.zip", m2}}));
     EXPECT_EQ(Boot(), false);
     auto failed = Last(Msg::UnzipFailed);
     ASSERT_TRUE(failed);
@@ -329,7 +260,7 @@ TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) 
 }
 
 TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
-    server.versionReply = Reply(2, {}, 2);
+    server.SetVersionReply(Reply(2, {}, 2));
     EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(true));
     EXPECT_TRUE(Last(Msg::UpdateClient));
 
@@ -364,8 +295,7 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
                           Case{200, R"({"host":"h","current":{"resversion":"2"},"resources":[]})", 200},
                           Case{200, R"({"apk_version":"five"})", 200}}) {
         SCOPED_TRACE(c.body);
-        server.versionStatus = c.status;
-        server.versionReply = c.body;
+        server.SetVersionReply(c.body, c.status);
         messages.clear();
         auto r = Run(vm->NeedUpdateClient());
         ASSERT_TRUE(r.has_value());
@@ -379,8 +309,8 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
 
 TEST_F(VersionManagerTest, SixFailedAttemptsGiveDownloadFailedAndAFurtherFailureEndsAtOnce) {
     std::string m = AddArchive("1to2.zip", {{"a.txt", "x"}});
-    server.versionReply = Reply(2, {{"1to2.zip", m}});
-    server.archiveStatus = 404;
+    server.SetVersionReply(Reply(2, {{"1to2.zip", m}}));
+    server.SetArchiveStatus(404);
     Engine::LogCapture log;
     const double before = rt->clock().time;
     EXPECT_EQ(Boot(), false);
@@ -397,11 +327,11 @@ TEST_F(VersionManagerTest, SixFailedAttemptsGiveDownloadFailedAndAFurtherFailure
 TEST_F(VersionManagerTest, AStalledConnectionCountsAsAFailedAttempt) {
     const std::string data = Blob(200000, 4);
     std::string m = AddArchive("1to2.zip", {{"a.bin", data}});
-    server.versionReply = Reply(2, {{"1to2.zip", m}});
+    server.SetVersionReply(Reply(2, {{"1to2.zip", m}}));
     // The answer stops after its first block until the test lets it go.
     auto released = std::make_shared<std::atomic<bool>>(false);
-    const std::string whole = server.archives["1to2.zip"];
-    server.http.Get("/stall/1to2.zip", [released, whole](const httplib::Request&, httplib::Response& res) {
+    const std::string whole = server.Archive("1to2.zip");
+    server.http().Get("/stall/1to2.zip", [released, whole](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(whole.size(), "application/zip",
                                  [released, whole](size_t offset, size_t, httplib::DataSink& sink) {
                                      sink.write(whole.data() + offset, 1000);
@@ -409,9 +339,9 @@ TEST_F(VersionManagerTest, AStalledConnectionCountsAsAFailedAttempt) {
                                      return false;
                                  });
     });
-    nlohmann::json reply = nlohmann::json::parse(server.versionReply);
+    nlohmann::json reply = nlohmann::json::parse(server.VersionReply());
     reply["host"] = server.Base() + "stall";
-    server.versionReply = reply.dump();
+    server.SetVersionReply(reply.dump());
     ASSERT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
 
     std::optional<bool> result;
