@@ -17,6 +17,7 @@
 
 using Engine::HttpClient;
 using Failure = Engine::HttpClient::Failure;
+using LoopbackServer = WebTest::LocalServer;  // the loopback server these tests start
 
 namespace {
 
@@ -85,7 +86,7 @@ protected:
     }
 
     const std::string file_ = Pattern(1000);
-    WebTest::LocalServer server_;
+    LoopbackServer server_;
     std::atomic<bool> release_{false};
     std::mutex mutex_;
     std::vector<httplib::Request> seen_;
