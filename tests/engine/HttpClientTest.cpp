@@ -60,13 +60,7 @@ protected:
             res.status = 404;
             res.set_content("nope", "text/plain");
         });
-        // Announces 1000 bytes, sends 500 and drops the connection.
-        s.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
-                sink.write(std::string(500, 'd').data(), 500);
-                return false;
-            });
-        });
+        WebTest::AddDropRoute(s, "/drop");
         WebTest::AddStallRoute(s, "/stall", release_);
         server_.Start();
     }
