@@ -3,10 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
-#include <map>
+#include <functional>
 #include <mutex>
-#include <set>
+
+#include "engine/CurlCommon.h"
 
 namespace Engine {
 
@@ -18,18 +18,15 @@ struct WebRequest::Transfer {
 
 namespace {
 
-constexpr long kReceiveBufferSize = 1 << 20;
-
-struct Hooks {
+// What tests see of every request as it is sent (WebRequest::TestHook::ObserveSend).
+struct SendObserver {
     std::mutex mutex;
-    std::map<std::string, uint16_t> mapped;
-    std::set<std::string> unresolvable;
     std::function<void(const WebRequest&)> observer;
 };
 
-Hooks& TheHooks() {
-    static Hooks h;
-    return h;
+SendObserver& TheSendObserver() {
+    static SendObserver o;
+    return o;
 }
 
 struct Pump {
@@ -40,7 +37,7 @@ struct Pump {
     bool performing = false;
 
     Pump() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+        CurlCommon::GlobalInit();
         multi = curl_multi_init();
     }
     ~Pump() {
@@ -53,63 +50,6 @@ struct Pump {
 Pump& ThePump() {
     static Pump p;
     return p;
-}
-
-std::string ToLower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-bool IsToken(std::string_view name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name) {
-        if (c <= 32 || c >= 127) return false;
-        if (std::string_view("()<>@,;:\\\"/[]?={}").find(static_cast<char>(c)) != std::string_view::npos) return false;
-    }
-    return true;
-}
-
-std::string HostOf(const std::string& url) {
-    std::string host;
-    CURLU* u = curl_url();
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* h = nullptr;
-        if (curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK && h) {
-            host = ToLower(h);
-            curl_free(h);
-        }
-    }
-    curl_url_cleanup(u);
-    return host;
-}
-
-std::string ConnectionErrorText(CURLcode code, const char* detail) {
-    switch (code) {
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return std::string(WebRequest::kCannotResolve);
-        case CURLE_COULDNT_CONNECT: return "Cannot connect to destination host";
-        case CURLE_OPERATION_TIMEDOUT: return "Request timeout";
-        case CURLE_PEER_FAILED_VERIFICATION: return "Unable to complete SSL connection: peer certificate not trusted";
-        default: break;
-    }
-    if (detail && *detail) return detail;
-    return curl_easy_strerror(code);
 }
 
 }  // namespace
@@ -135,28 +75,17 @@ WebRequest::~WebRequest() {
 }
 
 void WebRequest::SetRequestHeader(std::string_view name, std::string_view value) {
-    if (!IsToken(name)) throw ArgumentError("invalid request header name: " + std::string(name));
-    if (value.find_first_of("\r\n") != std::string_view::npos)
-        throw ArgumentError("invalid value for request header " + std::string(name));
+    CurlCommon::CheckRequestHeader(name, value);
     if (sent_) throw ArgumentError("request headers cannot change once the request is sent");
-    for (auto& [k, v] : requestHeaders_)
-        if (EqualsNoCase(k, name)) {
-            v = std::string(value);
-            return;
-        }
-    requestHeaders_.emplace_back(std::string(name), std::string(value));
+    CurlCommon::SetHeader(requestHeaders_, name, value);
 }
 
 std::string WebRequest::GetRequestHeader(std::string_view name) const {
-    for (auto& [k, v] : requestHeaders_)
-        if (EqualsNoCase(k, name)) return v;
-    return {};
+    return CurlCommon::FindHeader(requestHeaders_, name);
 }
 
 std::string WebRequest::GetResponseHeader(std::string_view name) const {
-    for (auto& [k, v] : responseHeaders_)
-        if (EqualsNoCase(k, name)) return v;
-    return {};
+    return CurlCommon::FindHeader(responseHeaders_, name);
 }
 
 float WebRequest::downloadProgress() const {
@@ -169,16 +98,13 @@ void WebRequest::Send() {
     if (sent_) throw ArgumentError("web request sent twice: " + url_);
     sent_ = true;
     auto& pump = ThePump();
-    const std::string host = HostOf(url_);
-    uint16_t mappedPort = 0;
+    route_ = std::make_unique<CurlCommon::Route>(url_);
+    forcedResolveFailure_ = route_->unresolvable();
     std::function<void(const WebRequest&)> observer;
     {
-        auto& hooks = TheHooks();
-        std::lock_guard lock(hooks.mutex);
-        if (hooks.unresolvable.count(host)) forcedResolveFailure_ = true;
-        auto it = hooks.mapped.find(host);
-        if (it != hooks.mapped.end()) mappedPort = it->second;
-        observer = hooks.observer;
+        auto& o = TheSendObserver();
+        std::lock_guard lock(o.mutex);
+        observer = o.observer;
     }
     if (observer) observer(*this);
     if (forcedResolveFailure_) {
@@ -191,12 +117,7 @@ void WebRequest::Send() {
     easy_ = e;
     curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    CurlCommon::ConfigureEasy(e, errorBuffer_);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
@@ -216,26 +137,10 @@ void WebRequest::Send() {
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload_.size()));
     }
 
-    curl_slist* list = nullptr;
-    bool hasContentType = false;
-    for (auto& [k, v] : requestHeaders_) {
-        if (EqualsNoCase(k, "Content-Type")) hasContentType = true;
-        // "Name;" is how an empty value is sent; "Name:" would drop the header.
-        std::string line = v.empty() ? k + ";" : k + ": " + v;
-        list = curl_slist_append(list, line.c_str());
-    }
-    // No content type unless the caller set one, and no waiting for 100-continue on big bodies.
-    if (!hasContentType) list = curl_slist_append(list, "Content-Type:");
-    list = curl_slist_append(list, "Expect:");
+    auto* list = CurlCommon::RequestHeaderList(requestHeaders_);
     headerList_ = list;
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
-
-    if (mappedPort) {
-        std::string to = host + "::127.0.0.1:" + std::to_string(mappedPort);
-        connectTo_ = curl_slist_append(nullptr, to.c_str());
-        curl_easy_setopt(e, CURLOPT_CONNECT_TO, static_cast<curl_slist*>(connectTo_));
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
-    }
+    route_->Apply(e);
 
     pump.active.push_back(this);
     if (pump.performing) pump.pendingAdd.push_back(shared_from_this());
@@ -262,10 +167,7 @@ void WebRequest::Detach() {
         curl_slist_free_all(static_cast<curl_slist*>(headerList_));
         headerList_ = nullptr;
     }
-    if (connectTo_) {
-        curl_slist_free_all(static_cast<curl_slist*>(connectTo_));
-        connectTo_ = nullptr;
-    }
+    route_.reset();
     auto it = std::find(pump.active.begin(), pump.active.end(), this);
     if (it != pump.active.end()) pump.active.erase(it);
 }
@@ -307,22 +209,7 @@ size_t WebRequest::Transfer::OnWrite(char* ptr, size_t size, size_t nmemb, void*
 size_t WebRequest::Transfer::OnHeader(char* ptr, size_t size, size_t nmemb, void* user) {
     auto* r = static_cast<WebRequest*>(user);
     const size_t n = size * nmemb;
-    std::string_view line(ptr, n);
-    if (line.rfind("HTTP/", 0) == 0) {
-        // A new response (after 100-continue, say): forget the headers of the one before.
-        r->responseHeaders_.clear();
-        r->statusLine_ = std::string(Trim(line));
-        auto sp = line.find(' ');
-        if (sp != std::string_view::npos) {
-            long code = 0;
-            for (size_t i = sp + 1; i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); ++i)
-                code = code * 10 + (line[i] - '0');
-            r->status_ = code;
-        }
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-        r->responseHeaders_.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                         std::string(Trim(line.substr(colon + 1))));
-    }
+    CurlCommon::ReadHeaderLine(std::string_view(ptr, n), r->status_, r->statusLine_, r->responseHeaders_);
     return n;
 }
 
@@ -344,7 +231,7 @@ void WebRequest::Transfer::Complete(WebRequest* r, CURLcode code) {
             return r->Finish(Result::DataProcessingError, "Data Processing Error, see Download Handler error");
         return r->Finish(Result::Success, {});
     }
-    r->Finish(Result::ConnectionError, ConnectionErrorText(code, detail.c_str()));
+    r->Finish(Result::ConnectionError, CurlCommon::ConnectionErrorText(code, detail.c_str()));
 }
 
 void WebRequest::PumpAll() {
@@ -388,30 +275,15 @@ void WebRequest::PumpAll() {
 
 size_t WebRequest::ActiveCount() { return ThePump().active.size(); }
 
-void WebRequest::TestHook::MapHost(const std::string& host, uint16_t port) {
-    auto& h = TheHooks();
-    std::lock_guard lock(h.mutex);
-    h.mapped[ToLower(host)] = port;
-}
-
-void WebRequest::TestHook::FailResolve(const std::string& host) {
-    auto& h = TheHooks();
-    std::lock_guard lock(h.mutex);
-    h.unresolvable.insert(ToLower(host));
-}
-
 void WebRequest::TestHook::Reset() {
-    auto& h = TheHooks();
-    std::lock_guard lock(h.mutex);
-    h.mapped.clear();
-    h.unresolvable.clear();
-    h.observer = nullptr;
+    LoopbackHook::Reset();
+    ObserveSend(nullptr);
 }
 
 void WebRequest::TestHook::ObserveSend(std::function<void(const WebRequest&)> observer) {
-    auto& h = TheHooks();
-    std::lock_guard lock(h.mutex);
-    h.observer = std::move(observer);
+    auto& o = TheSendObserver();
+    std::lock_guard lock(o.mutex);
+    o.observer = std::move(observer);
 }
 
 bool DownloadHandlerBuffer::ReceiveData(const uint8_t* data, size_t length) {

@@ -11,11 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "engine/LoopbackHook.h"
 #include "engine/Object.h"
 #include "engine/Waitable.h"
 #include "engine/WebDownloadHandler.h"
 
 namespace Engine {
+
+namespace CurlCommon {
+class Route;
+}
 
 class WebRequest : public Object, public Waitable, public std::enable_shared_from_this<WebRequest> {
     ENGINE_TYPE_NAME("Engine.WebRequest")
@@ -74,13 +79,11 @@ public:
     // Requests sent and not yet finished.
     static size_t ActiveCount();
 
-    // Process-wide hook for tests: requests to mapped host names go to 127.0.0.1 on the given port,
-    // and hosts marked unresolvable fail as a failed name resolution, so no test leaves the machine.
-    struct TestHook {
-        static void MapHost(const std::string& host, uint16_t port);
-        static void FailResolve(const std::string& host);
-        // Sees every request as it is sent, on the sending thread: what was asked of the transfer.
+    // The loopback hook for tests, the same one the blocking HttpClient follows, plus a look at every
+    // request as it is sent, on the sending thread: what was asked of the transfer.
+    struct TestHook : LoopbackHook {
         static void ObserveSend(std::function<void(const WebRequest&)> observer);
+        // Clears the mapped and unresolvable hosts and the observer.
         static void Reset();
     };
 
@@ -105,7 +108,7 @@ private:
 
     void* easy_ = nullptr;        // CURL*, set while the transfer runs
     void* headerList_ = nullptr;  // curl_slist*
-    void* connectTo_ = nullptr;   // curl_slist* of the test hook's mapping
+    std::unique_ptr<CurlCommon::Route> route_;  // the test hook's mapping, while the transfer runs
     bool sent_ = false;
     bool done_ = false;
     bool abortRequested_ = false;

@@ -43,4 +43,15 @@ inline void AddStallRoute(httplib::Server& s, const std::string& path, const std
     });
 }
 
+// GET path announces 1000 bytes, sends 500 ('d') and drops the connection: a body cut short.
+inline void AddDropRoute(httplib::Server& s, const std::string& path) {
+    s.Get(path, [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/octet-stream", [](size_t, size_t, httplib::DataSink& sink) {
+            const std::string half(500, 'd');
+            sink.write(half.data(), half.size());
+            return false;
+        });
+    });
+}
+
 }  // namespace WebTest

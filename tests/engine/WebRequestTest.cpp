@@ -59,15 +59,7 @@ protected:
         s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(3 << 20, 'b'), "application/octet-stream");
         });
-        // Announces 1000 bytes, sends 500 and drops the connection.
-        s.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(1000, "application/octet-stream",
-                                     [](size_t, size_t, httplib::DataSink& sink) {
-                                         std::string half(500, 'd');
-                                         sink.write(half.data(), half.size());
-                                         return false;
-                                     });
-        });
+        WebTest::AddDropRoute(s, "/drop");
         WebTest::AddStallRoute(s, "/stall", release_);
         server_.Start();
     }
