@@ -267,7 +267,7 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
     // A server may tell an old client only that it is too old: no plan comes with that answer.
     for (const char* body : {R"({"apk_version": "5"})", R"({"apk_version": 5})"}) {
         SCOPED_TRACE(body);
-        server.versionReply = body;
+        server.SetVersionReply(body);
         messages.clear();
         EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(true));
         EXPECT_TRUE(Last(Msg::UpdateClient));
@@ -275,11 +275,11 @@ TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
     }
 
     VersionInfo::clientVersion = 2;  // equal: may go on
-    server.versionReply = Reply(2, {}, 2);
+    server.SetVersionReply(Reply(2, {}, 2));
     EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
 
     // A plan that is not the JSON described is refused when the plan is needed.
-    server.versionReply = R"({"apk_version":1,"host":"h","current":{"resversion":2},"resources":[]})";
+    server.SetVersionReply(R"({"apk_version":1,"host":"h","current":{"resversion":2},"resources":[]})");
     messages.clear();
     EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
     EXPECT_EQ(Run(vm->UpdateVersion()), std::optional<bool>(false));
