@@ -1,6 +1,7 @@
 // gameshell: runs the shell headless on the engine stand-in.
 //   gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux] [--language NAME]
 //             [--frames N | --seconds S] [--fast] [--sim FILE] [--log-level info|warning|error]
+//             [--dump-ui FILE [--dump-ui-frame N]]
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "app/StartScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ui/UiDump.h"
 #include "platform/SdkHost.h"
 #include "sdk/Services.h"
 
@@ -26,6 +28,8 @@ struct Options {
     long long frames = 0;
     double seconds = 0;
     bool fast = false;
+    std::string dumpUi;
+    long long dumpUiFrame = 0;
 };
 
 int Usage(const char* why) {
@@ -33,7 +37,8 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
                  "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
-                 "                 [--log-level info|warning|error]\n");
+                 "                 [--log-level info|warning|error]\n"
+                 "                 [--dump-ui FILE [--dump-ui-frame N]]\n");
     return 2;
 }
 
@@ -70,6 +75,8 @@ int main(int argc, char** argv) {
         else if (a == "--log-level" && (v = value("log-level"))) o.logLevel = v;
         else if (a == "--frames" && (v = value("frames"))) o.frames = std::atoll(v);
         else if (a == "--seconds" && (v = value("seconds"))) o.seconds = std::atof(v);
+        else if (a == "--dump-ui" && (v = value("dump-ui"))) o.dumpUi = v;
+        else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) o.dumpUiFrame = std::atoll(v);
         else return Usage(("unknown or incomplete option " + a).c_str());
     }
     if (o.frames > 0 && o.seconds > 0) return Usage("give --frames or --seconds, not both");
@@ -102,7 +109,9 @@ int main(int argc, char** argv) {
 
     HostFramework::RegisterStartScene();
     runtime.scenes().LoadScene("Start");
+    if (!o.dumpUi.empty()) Engine::UI::UiDump::Arrange(o.dumpUi, o.dumpUiFrame);
     runtime.RunRealtime(o.frames, o.seconds, o.fast, &g_stop);
+    if (!o.dumpUi.empty()) Engine::UI::UiDump::AtEnd();
     runtime.Shutdown();
     Sdk::Services::Get().record().Flush();  // the analytics file is complete when the process ends
     return 0;

@@ -12,7 +12,20 @@ Game.build = require("GameBuild")
 
 local Lobby = { __cname = "LobbyState" }
 
+-- The lobby's screen: its title takes the whole "LobbyTitle" style (gradient, shadow, outline, size
+-- to fit) once it is on the canvas; the badge keeps what its creation gave it (font, colour, outline).
+local function showLobby()
+    local rm = HostFramework.LuaHelper.GetResManager()
+    local layout = rm:LoadAsset("Res/Prefabs/UI/Lobby/LobbyLayer.prefab")
+    local canvas = Engine.SceneObject.Find("init"):Find("ScreenCanvas2D")
+    local layer = Engine.SceneObject.Instantiate(layout, canvas)
+    local title = layer:Find("Title"):GetComponent("HostFramework.CommonText")
+    title:fit()
+    Util.Log("Game: lobby title styled as " .. title.nameType)
+end
+
 function Lobby:onBegin()
+    showLobby()
     Util.Log("Game: in the lobby (" .. Game.build .. " scripts)")
     if Game.quitWhenLoggedIn then Engine.Application.Quit() end
 end
