@@ -7,7 +7,8 @@
 #   1  lua, sdk                   the binding layer and the outside SDK stand-ins, on the engine
 #   2  app                        registry, process states, script host, events, jobs
 #   3  resources, platform        on app
-#   4  network                    on those (an error report carries the platform's device facts)
+#   4  network, ui                on those (an error report carries the platform's device facts;
+#                                 styled components load their tables through the resources)
 #   5  update                     the boot flow, on every subsystem
 #   6  wiring, main.cpp           the one place that knows every subsystem and starts the shell
 set(RANK_engine 0)
@@ -17,6 +18,7 @@ set(RANK_app 2)
 set(RANK_resources 3)
 set(RANK_platform 3)
 set(RANK_network 4)
+set(RANK_ui 4)
 set(RANK_update 5)
 set(RANK_wiring 6)
 set(RANK_main 6)

@@ -1,6 +1,7 @@
 // gameshell: runs the shell headless on the engine stand-in.
 //   gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux] [--language NAME]
 //             [--frames N | --seconds S] [--fast] [--sim FILE] [--log-level info|warning|error]
+//             [--dump-ui FILE [--dump-ui-frame N]]
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "app/StartScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ui/UiDump.h"
 #include "platform/SdkHost.h"
 #include "sdk/Services.h"
 
@@ -26,6 +28,8 @@ struct Options {
     long long frames = 0;
     double seconds = 0;
     bool fast = false;
+    std::string dumpUi;
+    long long dumpUiFrame = 0;
 };
 
 // The sample package the build lays out beside the binary (build/bin -> build/sample/package).
@@ -42,7 +46,7 @@ std::string DefaultPackage() {
 constexpr char kUsage[] =
     "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
     "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
-    "                 [--log-level info|warning|error]\n";
+    "                 [--log-level info|warning|error] [--dump-ui FILE [--dump-ui-frame N]]\n";
 
 // A wrong command line: the reason and the usage on stderr.
 int Usage(const char* why) {
@@ -68,6 +72,8 @@ int Help() {
         "  --sim FILE         JSON file configuring the phone and SDK stand-ins and scripted input\n"
         "  --log-level LEVEL  show every log entry at or above info, warning or error, filtered or not\n"
         "                     (default: what the engine's log filter lets through)\n"
+        "  --dump-ui FILE     write the UI tree as JSON to FILE (at the last frame unless --dump-ui-frame)\n"
+        "  --dump-ui-frame N  write the UI dump at frame N instead of the last\n"
         "  -h, --help         print this help and exit\n"
         "\n"
         "The key-value store lives beside the data folder, in DIR-settings (default: ./gameshell-data-settings).\n"
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
         else if (a == "--log-level" && (v = value("log-level"))) o.logLevel = v;
         else if (a == "--frames" && (v = value("frames"))) o.frames = std::atoll(v);
         else if (a == "--seconds" && (v = value("seconds"))) o.seconds = std::atof(v);
+        else if (a == "--dump-ui" && (v = value("dump-ui"))) o.dumpUi = v;
+        else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) o.dumpUiFrame = std::atoll(v);
         else return Usage(("unknown or incomplete option " + a).c_str());
     }
     if (o.frames > 0 && o.seconds > 0) return Usage("give --frames or --seconds, not both");
@@ -131,7 +139,9 @@ int main(int argc, char** argv) {
 
     HostFramework::RegisterStartScene();
     runtime.scenes().LoadScene("Start");
+    if (!o.dumpUi.empty()) Engine::UI::UiDump::Arrange(o.dumpUi, o.dumpUiFrame);
     runtime.RunRealtime(o.frames, o.seconds, o.fast, &g_stop);
+    if (!o.dumpUi.empty()) Engine::UI::UiDump::AtEnd();
     runtime.Shutdown();
     Sdk::Services::Get().record().Flush();  // the analytics file is complete when the process ends
     return 0;

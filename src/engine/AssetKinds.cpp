@@ -8,6 +8,7 @@
 #include "engine/AssetBundleManifest.h"
 
 #include "engine/TextCompare.h"
+#include "engine/ui/Font.h"
 
 namespace Engine {
 
@@ -67,7 +68,8 @@ AssetKind KindOfEntry(std::string_view entryPath) {
         {".txt", AssetKind::Text},        {".bytes", AssetKind::Text},      {".json", AssetKind::Text},
         {".lua", AssetKind::Text},        {".png", AssetKind::Texture},     {".wav", AssetKind::Audio},
         {".ogg", AssetKind::Audio},       {".mp4", AssetKind::Video},       {".playable", AssetKind::Timeline},
-        {".mat", AssetKind::Material},
+        {".mat", AssetKind::Material},    {".font", AssetKind::Font},       {".ttf", AssetKind::Font},
+        {".otf", AssetKind::Font},
     };
     for (auto& [e, k] : kinds)
         if (IEquals(ext, e)) return k;
@@ -168,6 +170,9 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
                 break;
             case AssetKind::Material:
                 if (parseJson(j)) out.push_back(std::make_shared<Material>(name, std::move(j)));
+                break;
+            case AssetKind::Font:
+                if (auto font = UI::MakeFont(entryPath, name, std::move(bytes), error)) out.push_back(std::move(font));
                 break;
             case AssetKind::Manifest: {
                 // Declaration order of the bundles is kept.

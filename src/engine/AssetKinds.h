@@ -14,7 +14,7 @@
 
 namespace Engine {
 
-enum class AssetKind { None, Template, Scene, Data, Text, Texture, Audio, Video, Timeline, Material, Manifest };
+enum class AssetKind { None, Template, Scene, Data, Text, Texture, Audio, Video, Timeline, Material, Manifest, Font };
 
 // The kind of a bundle entry by its path (extension compared without regard to case). Entries of
 // kind None are not assets and are invisible to loads.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/Component.h"
@@ -40,6 +41,13 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+        return nullptr;
+    }
+    // The first component of exactly this kind (subclasses not counted).
+    template <class T>
+    T* GetComponentExact() const {
+        for (auto& c : components_)
+            if (c && typeid(*c) == typeid(T) && !c->IsDestroyed()) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>

@@ -77,11 +77,12 @@ protected:
         if (server) server->Signal(SIGTERM);
     }
 
-    TestSupport::ProcessResult Start() {
-        return TestSupport::RunProgram(BinPath("gameshell"),
-                                       {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
-                                        "--sim", (dir / "sim.json").string(), "--seconds", "60", "--fast",
-                                        "--log-level", "info"});
+    TestSupport::ProcessResult Start(std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                         "--sim", (dir / "sim.json").string(), "--seconds", "60", "--fast",
+                                         "--log-level", "info"};
+        args.insert(args.end(), more.begin(), more.end());
+        return TestSupport::RunProgram(BinPath("gameshell"), args);
     }
 
     std::vector<std::string> FunnelStages() const {
@@ -156,4 +157,39 @@ TEST_F(BootEndToEnd, FirstStartPatchesThenTheGameLogsInAndTheNextStartFetchesNot
         << second.output;
     EXPECT_EQ(second.output.find("Download Update Package request: "), std::string::npos) << "nothing to fetch";
     EXPECT_EQ(ReadFile(dir / "data/data/data/res/version.txt"), "2");
+}
+
+TEST_F(BootEndToEnd, TheSecondStartsDumpShowsTheLobbysStyledTitle) {
+    ASSERT_EQ(Start().exitCode, 0);
+    const fs::path file = dir / "ui.json";
+    auto second = Start({"--dump-ui", file.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(InOrder(second.output, {"Game: lobby title styled as LobbyTitle", "Game: in the lobby"})) << second.output;
+    auto dump = nlohmann::json::parse(ReadFile(file));
+    EXPECT_EQ(dump["format"], "gameshell-ui");
+    auto object = [&](const std::string& suffix) {
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) return o;
+        }
+        return nlohmann::json();
+    };
+    auto title = object("LobbyLayer/Title");
+    ASSERT_TRUE(title.is_object()) << dump.dump(1);
+    std::vector<std::string> types;
+    for (auto& c : title["components"]) types.push_back(c["type"]);
+    EXPECT_EQ(types, (std::vector<std::string>{"Engine.UI.Text", "HostFramework.CommonText", "HostFramework.CustomGradient",
+                                               "Engine.UI.Shadow", "Engine.UI.RingOutline", "Engine.UI.ContentSizeFitter"}));
+    const auto& text = title["components"][0];
+    EXPECT_EQ(text["text"], "Lobby");
+    EXPECT_EQ(text["font"], "Title");
+    EXPECT_EQ(text["fontSize"], 48);
+    EXPECT_EQ(text["quads"], 5 * 2 * 61);  // shadow doubles each glyph, the outline puts 60 copies under each quad
+    // Sized to the text: its preferred width at 48 of the 32-size font's advances.
+    EXPECT_EQ(title["rect"][2], text["preferred"][0]);
+
+    auto badge = object("LobbyLayer/Badge");
+    ASSERT_TRUE(badge.is_object());
+    EXPECT_EQ(badge["components"][0]["text"], "VIP");
+    EXPECT_EQ(badge["components"][0]["quads"], 3 * 61);
 }

@@ -51,3 +51,26 @@ TEST(BundlePack, NestedBundleFoldersAreLeftToTheirOwnBundle) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m->GetDirectDependencies("ui/shop" + kExt), (std::vector<std::string>{"ui" + kExt}));
 }
+
+TEST(BundlePack, RefusesDataAssetsAndFontsTheShellCannotRead) {
+    struct Case {
+        const char* file;
+        const char* content;
+        bool packs;
+    } cases[] = {
+        {"A/Style.asset", R"({"type": "HostFramework.ColorData", "types": [{"name": "Red", "color": [1, 0, 0]}]})", true},
+        {"A/Style.asset", R"({"type": "HostFramework.ColorData", "types": {}})", false},
+        {"A/Style.asset", R"({"type": "HostFramework.ColorData", "types": [{"name": "Red", "color": [1]}]})", false},
+        {"A/Other.asset", R"({"type": "Elsewhere.Kind"})", true},  // a kind the shell does not know is not its to check
+        {"A/Title.font", R"({"size": 20, "advances": {"A": 12}})", true},
+        {"A/Title.font", R"({"size": 0})", false},
+        {"A/Title.ttf", "not a font", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.content);
+        BundleTest::TempDir src, out;
+        BundleTest::WriteFile(src.path() / "bundles.json", R"({"bundles": [{"path": "A"}]})");
+        BundleTest::WriteFile(src.path() / c.file, c.content);
+        EXPECT_EQ(BundleTest::Pack(src.path(), out.path()) == 0, c.packs);
+    }
+}

@@ -5,7 +5,11 @@
 //    "bundles": [{"path": "Common"},
 //                {"path": "UI/Cover", "dependencies": ["Common"]}]}
 // A bundle holds every asset file below SRC_DIR/root/path (sub-folders and files that are bundles of
-// their own excepted), in path order, or the one file that path names, each entry named by its path relative to SRC_DIR. It is written to
+// their own excepted), in path order, or the one file that path names, each entry named by its path relative to SRC_DIR.
+// Data assets of a kind the shell knows (the style tables: {"type": "HostFramework.TextData", ...}) and
+// fonts are read as the shell reads them, so a malformed one fails the pack instead of a later load; other
+// entries go in as they are. A style table goes in a bundle of its own:
+//   {"path": "Res/Config/TextData.asset"}  ->  res/config/textdata.asset + extension. It is written to
 // OUT_DIR as the lower-case bundle path plus the bundle extension; the manifest maps each bundle
 // name to the names of its direct dependencies, in the order given.
 #include <zip.h>
@@ -99,6 +103,21 @@ std::string ReadFile(const fs::path& p) {
 
 std::string Generic(const fs::path& p) { return p.generic_string(); }
 
+void CheckReadable(const std::string& entry, const std::string& bytes) {
+    const Engine::AssetKind kind = Engine::KindOfEntry(entry);
+    if (kind == Engine::AssetKind::Data) {
+        // Only the kinds this tool knows are read; others are the loading program's business.
+        auto j = nlohmann::json::parse(bytes, nullptr, false);
+        if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) return;
+        if (!Engine::DataAsset::FindFactory(j["type"].get<std::string>())) return;
+    } else if (kind != Engine::AssetKind::Font) {
+        return;
+    }
+    std::string error;
+    if (Engine::MakeAssets(entry, kind, bytes, error).empty())
+        throw std::runtime_error("cannot read " + entry + ": " + (error.empty() ? "no asset" : error));
+}
+
 int Pack(const std::vector<std::string>& args) {
     if (args.size() != 2) throw std::runtime_error("usage: pack SRC_DIR OUT_DIR");
     const fs::path src = args[0], out = args[1];
@@ -168,7 +187,12 @@ int Pack(const std::vector<std::string>& args) {
         const fs::path file = out / b.name;
         fs::create_directories(file.parent_path());
         Archive zip(file);
-        for (auto& f : files) zip.Add(Generic(fs::relative(f, src)), ReadFile(f));
+        for (auto& f : files) {
+            const std::string entry = Generic(fs::relative(f, src));
+            std::string bytes = ReadFile(f);
+            CheckReadable(entry, bytes);
+            zip.Add(entry, std::move(bytes));
+        }
         zip.Close();
         std::printf("pack: %s (%zu assets)\n", b.name.c_str(), files.size());
     }

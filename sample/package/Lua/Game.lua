@@ -14,12 +14,25 @@ local Shop = require("Shop")
 
 local Lobby = { __cname = "LobbyState" }
 
+-- The lobby's screen: its title takes the whole "LobbyTitle" style (gradient, shadow, outline, size
+-- to fit) once it is on the canvas; the badge keeps what its creation gave it (font, colour, outline).
+local function showLobby()
+    local rm = HostFramework.LuaHelper.GetResManager()
+    local layout = rm:LoadAsset("Res/Prefabs/UI/Lobby/LobbyLayer.prefab")
+    local canvas = Engine.SceneObject.Find("init"):Find("ScreenCanvas2D")
+    local layer = Engine.SceneObject.Instantiate(layout, canvas)
+    local title = layer:Find("Title"):GetComponent("HostFramework.CommonText")
+    title:fit()
+    Util.Log("Game: lobby title styled as " .. title.nameType)
+end
+
 -- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop (if any) is done.
 local function quitWhenDone()
     if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) then Engine.Application.Quit() end
 end
 
 function Lobby:onBegin()
+    showLobby()
     Util.Log("Game: in the lobby (" .. Game.build .. " scripts)")
     Game.inLobby = true
     quitWhenDone()

@@ -2,6 +2,7 @@
 
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
+#include "engine/ui/UiJson.h"
 #include "engine/ui/Widgets.h"
 
 namespace Engine::UI {
@@ -48,15 +49,13 @@ RectTransform* RectOf(SceneObject* obj) {
 }
 
 namespace {
-glm::vec2 V2(const nlohmann::json& v) { return {v.at(0).get<float>(), v.at(1).get<float>()}; }
-
 const bool registered = [] {
     Types::Register<RectTransform>("Engine.UI.RectTransform")
-        .Field("anchorMin", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMin = V2(v); })
-        .Field("anchorMax", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMax = V2(v); })
-        .Field("pivot", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).pivot = V2(v); })
-        .Field("sizeDelta", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).sizeDelta = V2(v); })
-        .Field("anchoredPosition", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchoredPosition = V2(v); });
+        .Field("anchorMin", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMin = ReadVec2(v); })
+        .Field("anchorMax", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchorMax = ReadVec2(v); })
+        .Field("pivot", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).pivot = ReadVec2(v); })
+        .Field("sizeDelta", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).sizeDelta = ReadVec2(v); })
+        .Field("anchoredPosition", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<RectTransform&>(c).anchoredPosition = ReadVec2(v); });
     return true;
 }();
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/UiJson.h"
 
 namespace Engine::UI {
 
@@ -27,10 +29,23 @@ void Slider::setValue(float v) {
     onValueChanged.Invoke(v);
 }
 
-namespace {
-glm::vec4 Color(const nlohmann::json& v) {
-    return {v.at(0).get<float>(), v.at(1).get<float>(), v.at(2).get<float>(), v.size() > 3 ? v.at(3).get<float>() : 1.f};
+void Canvas::LateUpdate() {
+    for (SceneObject* o = gameObject() ? gameObject()->parent() : nullptr; o; o = o->parent())
+        if (o->GetComponent<Canvas>()) return;
+    CanvasUpdate::Run(gameObject());
 }
+
+float Image::preferredWidth() const { return sprite ? float(sprite->width()) : 0.f; }
+float Image::preferredHeight() const { return sprite ? float(sprite->height()) : 0.f; }
+
+void Image::Describe(nlohmann::ordered_json& out) const {
+    const Sprite* s = sprite.get();
+    out["sprite"] = s ? s->name() : std::string();
+    out["fillAmount"] = fillAmount;
+    Graphic::Describe(out);
+}
+
+namespace {
 
 const bool registered = [] {
     Types::Register<Canvas>("Engine.UI.Canvas").Field("sortingOrder", &Canvas::sortingOrder);
@@ -38,15 +53,29 @@ const bool registered = [] {
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    auto color = [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Graphic&>(c).color = Color(v); };
+    auto color = [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Graphic&>(c).color = ReadColor(v); };
     Types::Register<Text>("Engine.UI.Text")
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
         .Field("raycastTarget", &Text::raycastTarget)
-        .Field("color", color);
+        .Field("color", color)
+        .Field("font", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Text&>(c).font = AssetLink<Font>::FromJson(v); })
+        .Field("alignment", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            const int a = v.get<int>();
+            if (a < 0 || a > 8) throw ArgumentError("text alignment out of range");
+            static_cast<Text&>(c).alignment = TextAnchor(a);
+        })
+        .Field("horizontalOverflow", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            static_cast<Text&>(c).horizontalOverflow = v.get<int>() == 1 ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+        })
+        .Field("verticalOverflow", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            static_cast<Text&>(c).verticalOverflow = v.get<int>() == 1 ? VerticalWrapMode::Overflow : VerticalWrapMode::Truncate;
+        })
+        .Field("lineSpacing", &Text::lineSpacing);
     Types::Register<Image>("Engine.UI.Image")
         .Field("raycastTarget", &Image::raycastTarget)
         .Field("fillAmount", &Image::fillAmount)
+        .Field("sprite", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Image&>(c).sprite = AssetLink<Sprite>::FromJson(v); })
         .Field("color", color);
     Types::Register<Button>("Engine.UI.Button").Field("interactable", &Button::interactable);
     Types::Register<Slider>("Engine.UI.Slider")

@@ -2,10 +2,13 @@
 // The widgets of the user-interface toolkit: canvas, canvas group, graphics (text, image), and the
 // selectables (button, slider).
 #include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 #include <string>
 
+#include "engine/AssetKinds.h"
+#include "engine/AssetLink.h"
 #include "engine/Component.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
 
 namespace Engine::UI {
@@ -15,35 +18,39 @@ class Canvas : public Component {
 public:
     int sortingOrder = 0;
     glm::vec2 referenceSize{1280.f, 720.f};  // the screen the root canvas covers
+    // A root canvas runs the canvas update of its tree once a frame.
+    void LateUpdate() override;
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup : public Component, public Describable {
     ENGINE_TYPE_NAME("Engine.UI.CanvasGroup")
 public:
     float alpha = 1.f;
     bool interactable = true;
     bool blocksRaycasts = true;
-};
-
-class Graphic : public Component {
-    ENGINE_TYPE_NAME("Engine.UI.Graphic")
-public:
-    glm::vec4 color{1.f};
-    bool raycastTarget = true;
-};
-
-class Text : public Graphic {
-    ENGINE_TYPE_NAME("Engine.UI.Text")
-public:
-    std::string text;
-    int fontSize = 14;
+    void Describe(nlohmann::ordered_json& out) const override {
+        out["alpha"] = alpha;
+        out["interactable"] = interactable;
+        out["blocksRaycasts"] = blocksRaycasts;
+    }
 };
 
 class Image : public Graphic {
     ENGINE_TYPE_NAME("Engine.UI.Image")
 public:
-    Ref<Object> sprite;
+    AssetLink<Sprite> sprite;
     float fillAmount = 1.f;
+    // The sprite's pixel size (0 without a sprite).
+    float preferredWidth() const override;
+    float preferredHeight() const override;
+    void Describe(nlohmann::ordered_json& out) const override;
+
+protected:
+    bool InputsChanged() const override { return sprite.get() != builtSprite_; }
+    void RememberInputs() override { builtSprite_ = sprite.get(); }
+
+private:
+    const Sprite* builtSprite_ = nullptr;
 };
 
 class Selectable : public Component {

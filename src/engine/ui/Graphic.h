@@ -1,0 +1,50 @@
+#pragma once
+// A graphic: something drawn in the rectangle of its object. It builds its mesh in local coordinates
+// (origin at the pivot) when its inputs change, then lets the mesh effects of its object rewrite it.
+#include <glm/vec2.hpp>
+
+#include "engine/Component.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/Describable.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/VertexBuilder.h"
+
+namespace Engine::UI {
+
+class Graphic : public Component, public Describable {
+    ENGINE_TYPE_NAME("Engine.UI.Graphic")
+public:
+    Color color{};
+    bool raycastTarget = true;
+
+    void SetVerticesDirty() { dirty_ = true; }
+    // Marked dirty, or changed since the last rebuild (colour, rectangle, the kind's own inputs).
+    bool IsDirty() const;
+    // Builds the mesh and runs the mesh effects of the object in component order.
+    void Rebuild();
+    // The mesh as of the last rebuild.
+    const VertexBuilder& mesh() const { return mesh_; }
+
+    // Preferred size for layout (0 where the graphic has no opinion).
+    virtual float preferredWidth() const { return 0.f; }
+    virtual float preferredHeight() const { return 0.f; }
+
+    void OnEnable() override { SetVerticesDirty(); }
+    void Describe(nlohmann::ordered_json& out) const override;
+
+protected:
+    virtual void OnPopulateMesh(VertexBuilder& vh);
+    virtual bool InputsChanged() const { return false; }
+    virtual void RememberInputs() {}
+    // The object's rectangle in local coordinates (origin at the pivot).
+    Rect LocalRect() const;
+    void AddRectQuad(VertexBuilder& vh, const Rect& r, Color32 c) const;
+
+private:
+    VertexBuilder mesh_;
+    bool dirty_ = true;
+    Color builtColor_{};
+    glm::vec2 builtSize_{-1.f};
+};
+
+}  // namespace Engine::UI

@@ -1,0 +1,36 @@
+#pragma once
+// The UI tree as JSON, for a person or a test to look at (gameshell --dump-ui FILE). Format:
+//   {"format": "gameshell-ui", "version": 1, "frame": <frame count when taken>,
+//    "objects": [                                   every object with a rectangle, depth first
+//      {"path": "ScreenCanvas2D/Lobby/Title",        names from the scene root
+//       "activeSelf": true, "activeInHierarchy": true,
+//       "rect": [x, y, width, height],               on screen, origin bottom left
+//       "components": [                              in component order
+//         {"type": "Engine.UI.Text", "enabled": true, ...state}]}]}
+// The state of a component is what it tells (see Describable): graphics give "color", "raycastTarget",
+// "vertices" and "quads" (of the mesh after its effects) and "preferred" [w, h]; texts add "text",
+// "font", "fontSize", "alignment", "horizontalOverflow", "verticalOverflow"; images "sprite" and
+// "fillAmount"; shadows "effectColor", "effectDistance" (ring outlines also "ringCount",
+// "firstSamples", "sampleIncrement"); canvas groups "alpha"; fitters their modes; layout elements
+// their sizes. Components of other kinds list only type and enabled. The canvas update runs first,
+// so meshes and sizes are current.
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine::UI {
+
+class UiDump {
+public:
+    static nlohmann::ordered_json Take();
+    // Writes Take() to a file; false and an error text when it cannot.
+    static bool Write(const std::string& file, std::string& error);
+
+    // The product's --dump-ui: a dump when frame `frame` begins (frame > 0), else at the end of the
+    // run; a run that ends before that frame is dumped at its end. Errors are logged.
+    static void Arrange(const std::string& file, int64_t frame);
+    static void AtEnd();
+};
+
+}  // namespace Engine::UI

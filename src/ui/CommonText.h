@@ -1,0 +1,64 @@
+#pragma once
+// Styles the text graphic of its object from the style tables: font size from FontSizeData
+// (`fontSizeNameType`), and from the TextData record `nameType` the font, colour, gradient, shadow,
+// ring outline and content-size fitting. The colour adjustment (brightness, saturation, contrast)
+// applies to every colour it takes from ColorData.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/Describable.h"
+#include "ui/StyleTables.h"
+
+namespace Engine::UI {
+class Text;
+class RingOutline;
+}
+
+namespace HostFramework {
+
+class CommonText : public Engine::Component, public Engine::UI::Describable {
+    ENGINE_TYPE_NAME("HostFramework.CommonText")
+public:
+    static const std::string NonBreakingSpace;
+
+    std::string nameType;
+    std::string fontSizeNameType;
+
+    // Takes the tables and the text, then applies size, font, colour and a fresh ring outline.
+    void Awake() override;
+
+    void fit();
+    void fitBaseText();
+    void fitTextOutLine();
+    void AdjustTextColor(bool needAdjust, float brightness, float saturation, float contrast);
+    std::optional<std::vector<std::shared_ptr<TextType>>> getTypesList() const;
+    std::optional<std::vector<std::shared_ptr<FontSizeType>>> getFontSizeList() const;
+
+    void Describe(nlohmann::ordered_json& out) const override;
+
+private:
+    Engine::UI::Color _calcColor(const Engine::UI::Color& colour) const;
+    // The adjusted colour of a ColorData record; a missing record is logged and gives nothing.
+    std::optional<Engine::UI::Color> StyleColor(const std::string& name) const;
+    // The early returns shared by the fits: names set, tables present (asked again when missing),
+    // a text graphic on the object.
+    Engine::UI::Text* Ready();
+    void SetOutline(Engine::UI::RingOutline& outline, const TextType& style) const;
+    void DeleteComponents(const std::vector<Engine::Component*>& components) const;
+
+    Engine::Ref<TextData> _textData;
+    Engine::Ref<FontSizeData> _fontSizeData;
+    Engine::Ref<ColorData> _colorData;
+    Engine::Ref<Engine::UI::Text> text;
+    float _brightness = 1.f;
+    float _saturation = 1.f;
+    float _contrast = 1.f;
+    bool _needAdjust = false;
+    bool creating_ = false;
+};
+
+}  // namespace HostFramework
