@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine/Guard.h"
 #include "engine/MainThread.h"
 
 namespace Engine {
@@ -79,12 +80,8 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
         }
     }
     for (auto& sink : sinks) sink.fn(entry);
-    for (auto& l : listeners) {
-        try {
-            l.fn(entry.text, entry.stack, level);
-        } catch (...) {
-        }
-    }
+    // A failing listener must not turn a log call into a failure (nor log again).
+    for (auto& l : listeners) Guard([&] { l.fn(entry.text, entry.stack, level); }, IgnoreError);
     --t_depth;
 }
 

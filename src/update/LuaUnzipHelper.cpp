@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "update/MD5Helper.h"
+#include "engine/Guard.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "update/SafeFile.h"
@@ -356,11 +357,9 @@ namespace {
 
 void CallProgress(const Lua::Function& fn, float progress) {
     if (!fn) return;
-    try {
-        fn.Call(progress);
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("LuaUnzipHelper progressCallBack error: ") + e.what());
-    }
+    Engine::Guard([&] { fn.Call(progress); }, [](std::string_view what) {
+        Engine::Log::Error("LuaUnzipHelper progressCallBack error: " + std::string(what));
+    });
 }
 
 LuaUnzipHelper::ProgressCallBack OnMainThread(Lua::Function fn) {
