@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/socket.h>
 
 #include "engine/Guard.h"
 #include "engine/Log.h"
@@ -347,17 +348,18 @@ void TcpChannel::Close() {
     _receivingOp = false;
 
     Engine::Log::Info("Socket Shutdown");
-    // The socket is touched only on the socket thread; closing it there also cancels its pending
-    // operations and the connect timer. The main thread does not wait for it: what the old socket
-    // still posts carries its id and is dropped by Tick.
-    asio::post(SocketService::Get().io(), [s = std::move(_socket)] {
+    // The shutdown is one system call on the socket's descriptor, which never changes while the
+    // socket is open, so it runs here; the socket object itself is touched only on the socket thread,
+    // where closing it cancels its pending operations and the connect timer. The main thread does not
+    // wait for that: what the old socket still posts carries its id and Tick drops it.
+    std::shared_ptr<SocketState> s = std::move(_socket);
+    const bool shutDown = ::shutdown(s->socket.native_handle(), SHUT_RDWR) == 0;
+    asio::post(SocketService::Get().io(), [s] {
         s->connectTimer.cancel();
-        std::error_code ec;
-        s->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
         std::error_code ignored;
         s->socket.close(ignored);
-        if (!ec) Engine::Log::Info("Socket Shutdown end");
     });
+    if (shutDown) Engine::Log::Info("Socket Shutdown end");
 }
 
 // Script callbacks: each keeps its function reference, so the scripts can read back what they set.
