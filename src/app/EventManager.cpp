@@ -1,6 +1,9 @@
 #include "app/EventManager.h"
 
+#include "engine/Guard.h"
 #include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Runtime.h"
 
 #include "app/ScriptValue.h"
 #include "lua/Lua.h"
@@ -18,6 +21,10 @@ std::shared_ptr<EventManager::ScriptDispatch> g_script;
 void EventManager::SetScriptDispatch(ScriptDispatch dispatch) {
     std::lock_guard<std::mutex> lock(g_scriptLock);
     g_script = dispatch ? std::make_shared<ScriptDispatch>(std::move(dispatch)) : nullptr;
+}
+
+EventManager::EventManager() {
+    if (Engine::Runtime::Exists()) mainThreadQueue_ = Engine::Runtime::Current().mainThreadQueue();
 }
 
 void EventManager::Awake() { mainThreadId = std::this_thread::get_id(); }
@@ -67,30 +74,40 @@ void EventManager::UnregisterEvent(const std::string& id, const EventCallback& c
 }
 
 void EventManager::DispatchEvent(int32_t id, std::any param) {
-    if (!IsMainThread()) {
-        _tobeDispatchedEvents.Enqueue(XEvent{EventTypeEnum::INT, id, {}, std::move(param)});
-        return;
-    }
+    if (!IsMainThread()) return EnqueueFromOtherThread(XEvent{EventTypeEnum::INT, id, {}, std::move(param)});
     Deliver(_eventMap, id, param);
 }
 
 void EventManager::DispatchEvent(const std::string& id, std::any param) {
-    if (!IsMainThread()) {
-        _tobeDispatchedEvents.Enqueue(XEvent{EventTypeEnum::STRING, 0, id, std::move(param)});
-        return;
-    }
+    if (!IsMainThread()) return EnqueueFromOtherThread(XEvent{EventTypeEnum::STRING, 0, id, std::move(param)});
     Deliver(_strEventMap, id, param);
 }
 
 void EventManager::Clear() { _eventMap.clear(); }
 
-void EventManager::Update() {
-    // Events queued while draining are handled in this same step. A listener's error ends the
-    // step; what is still queued waits for the next frame.
-    while (auto ev = _tobeDispatchedEvents.Dequeue()) {
-        if (ev->EventType == EventTypeEnum::INT) Deliver(_eventMap, ev->id, ev->param);
-        else Deliver(_strEventMap, ev->strId, ev->param);
-    }
+void EventManager::EnqueueFromOtherThread(XEvent ev) {
+    _tobeDispatchedEvents.Enqueue(std::move(ev));
+    ScheduleDrain();
+}
+
+void EventManager::ScheduleDrain() {
+    if (drainScheduled_.exchange(true) || !mainThreadQueue_) return;
+    mainThreadQueue_->Post([self = self_] {
+        if (self) self->DeliverQueued();
+    });
+}
+
+void EventManager::DeliverQueued() {
+    // Cleared before the FIFO is read: an event queued from here on either is read below or posts
+    // a drain of its own. Events queued while draining are handled in this same step.
+    drainScheduled_.store(false);
+    const bool completed = Engine::Guard([this] {
+        while (auto ev = _tobeDispatchedEvents.Dequeue()) {
+            if (ev->EventType == EventTypeEnum::INT) Deliver(_eventMap, ev->id, ev->param);
+            else Deliver(_strEventMap, ev->strId, ev->param);
+        }
+    });
+    if (!completed) ScheduleDrain();  // posted during the drain: it runs in the next frame
 }
 
 }  // namespace HostFramework

@@ -1,7 +1,9 @@
 #pragma once
 // The event bus: host listeners keyed by integer or by text id, and the scripts' dispatcher.
-// Events raised on another thread wait in a locked FIFO that the next frame step empties.
+// Events raised on another thread wait in a locked FIFO; the runtime's main-thread queue empties it
+// completely in the next frame.
 #include <any>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +15,11 @@
 
 #include "app/Base.h"
 #include "app/ConcurrentQueue.h"
+#include "engine/Object.h"
 
+namespace Engine {
+class MainThreadQueue;
+}
 namespace Lua {
 class State;
 }
@@ -70,10 +76,17 @@ public:
     void Clear();
     bool IsMainThread() const { return std::this_thread::get_id() == mainThreadId; }
 
+    EventManager();
     void Awake() override;
-    void Update() override;
 
 private:
+    void EnqueueFromOtherThread(XEvent ev);
+    // Posts one drain of the FIFO to the main-thread queue unless one is waiting already.
+    void ScheduleDrain();
+    // Delivers queued events until the FIFO is empty; a listener's error ends it, and what is still
+    // queued waits for the next frame.
+    void DeliverQueued();
+
     // A chain is replaced, never changed in place, so a dispatch walks a stable snapshot even when
     // a listener registers or unregisters.
     using Chain = std::shared_ptr<const std::vector<EventCallback>>;
@@ -88,6 +101,9 @@ private:
     std::map<std::string, Chain> _strEventMap;
     Framework::ConcurrentQueue<XEvent> _tobeDispatchedEvents;
     std::thread::id mainThreadId = std::this_thread::get_id();
+    std::shared_ptr<Engine::MainThreadQueue> mainThreadQueue_;
+    Engine::Ref<EventManager> self_{this};  // made here, copied by the posting threads
+    std::atomic<bool> drainScheduled_{false};
 };
 
 }  // namespace HostFramework

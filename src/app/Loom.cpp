@@ -1,11 +1,13 @@
 #include "app/Loom.h"
 
 #include <chrono>
-#include <exception>
+#include <mutex>
 #include <thread>
 
 #include "engine/App.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ThreadPool.h"
@@ -13,33 +15,17 @@
 namespace HostFramework {
 
 namespace {
+// Held while an action is posted, so that once the queue is no longer current nothing more is
+// posted for it.
 std::mutex g_currentLock;
 Loom* g_current = nullptr;  // _current
-std::shared_ptr<void> g_currentQueues;
-
-double GameTime() { return Engine::Runtime::Exists() ? Engine::Runtime::Current().clock().time : 0.0; }
-
-// One failing action must not keep the rest of its batch from running.
-void RunGuarded(const Loom::Action& action) {
-    try {
-        if (action) action();
-    } catch (const std::exception& e) {
-        Engine::Log::Exception(e.what());
-    } catch (...) {
-        Engine::Log::Exception("unknown error in a queued action");
-    }
-}
+std::shared_ptr<Engine::MainThreadQueue> g_currentQueue;
 }  // namespace
 
 void Loom::SetCurrent(Loom* loom) {
     std::lock_guard<std::mutex> lock(g_currentLock);
     g_current = loom;
-    g_currentQueues = loom ? std::static_pointer_cast<void>(loom->queues_) : nullptr;
-}
-
-std::shared_ptr<Loom::Queues> Loom::CurrentQueues() {
-    std::lock_guard<std::mutex> lock(g_currentLock);
-    return std::static_pointer_cast<Queues>(g_currentQueues);
+    g_currentQueue = loom ? loom->queue_ : nullptr;
 }
 
 Loom* Loom::Current() {
@@ -53,7 +39,7 @@ void Loom::Initialize(Engine::SceneObject* object) {
 }
 
 void Loom::Awake() {
-    queues_->now = GameTime();
+    queue_ = Engine::Runtime::Current().mainThreadQueue();
     SetCurrent(this);
     initialized = true;
 }
@@ -62,30 +48,28 @@ void Loom::OnDisable() {
     std::lock_guard<std::mutex> lock(g_currentLock);
     if (g_current == this) {
         g_current = nullptr;
-        g_currentQueues.reset();
+        g_currentQueue.reset();
     }
 }
 
 void Loom::OnDestroy() {
     OnDisable();
+    if (queue_) queue_->Cancel(this);
     initialized = false;
 }
 
 void Loom::QueueOnMainThread(Action action) { QueueOnMainThread(std::move(action), 0.0f); }
 
 void Loom::QueueOnMainThread(Action action, float time) {
-    auto q = CurrentQueues();
-    if (!q) {
-        Engine::Log::Warning("Loom: no main-thread queue, action dropped");
-        return;
+    {
+        std::lock_guard<std::mutex> lock(g_currentLock);
+        if (g_currentQueue) {
+            if (time != 0.0f) g_currentQueue->PostAfterSeconds(time, std::move(action), g_current);
+            else g_currentQueue->Post(std::move(action), g_current);
+            return;
+        }
     }
-    if (time != 0.0f) {
-        std::lock_guard<std::mutex> lock(q->delayedLock);
-        q->_delayed.push_back(DelayedQueueItem{q->now.load() + time, std::move(action)});
-    } else {
-        std::lock_guard<std::mutex> lock(q->actionsLock);
-        q->_actions.push_back(std::move(action));
-    }
+    Engine::Log::Warning("Loom: no main-thread queue, action dropped");
 }
 
 void Loom::RunAsync(Action action) {
@@ -100,39 +84,9 @@ void Loom::RunAsync(Action action) {
         if (numThreads.compare_exchange_weak(n, n + 1)) break;
     }
     Engine::ThreadPool::Shared().Enqueue([action = std::move(action)] {
-        try {
-            if (action) action();
-        } catch (...) {
-        }
+        if (action) Engine::Guard(action, Engine::IgnoreError);
         numThreads.fetch_sub(1);
     });
-}
-
-void Loom::Update() {
-    auto& q = *queues_;
-    const double now = GameTime();
-    q.now = now;
-    _currentActions.clear();
-    {
-        std::lock_guard<std::mutex> lock(q.actionsLock);
-        _currentActions.swap(q._actions);  // both keep their storage from frame to frame
-    }
-    for (auto& a : _currentActions) RunGuarded(a);
-    _currentActions.clear();
-
-    _currentDelayed.clear();
-    {
-        std::lock_guard<std::mutex> lock(q.delayedLock);
-        auto keep = q._delayed.begin();
-        for (auto it = q._delayed.begin(); it != q._delayed.end(); ++it) {
-            if (it->time <= now) _currentDelayed.push_back(std::move(*it));
-            else if (keep != it) *keep++ = std::move(*it);
-            else ++keep;
-        }
-        q._delayed.erase(keep, q._delayed.end());
-    }
-    for (auto& d : _currentDelayed) RunGuarded(d.action);
-    _currentDelayed.clear();
 }
 
 }  // namespace HostFramework

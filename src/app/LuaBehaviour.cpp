@@ -3,6 +3,7 @@
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
 #include "app/ManagerName.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
@@ -75,12 +76,10 @@ void LuaBehaviour::CallAwake() {
 
 void LuaBehaviour::CallLuaFunc(const std::string& funcName) {
     if (!mLuaObject) return;
-    try {
-        mLuaObject.CallField(funcName, mLuaObject);
-    } catch (const std::exception& e) {
+    Engine::Guard([&] { mLuaObject.CallField(funcName, mLuaObject); }, [&](std::string_view what) {
         Engine::Log::Error("CallLuaFunction error: func = " + funcName + " object = " +
-                           (gameObject() ? gameObject()->name() : std::string()) + " msg = " + e.what());
-    }
+                           (gameObject() ? gameObject()->name() : std::string()) + " msg = " + std::string(what));
+    });
 }
 
 void LuaBehaviour::CallLuaFunction(const std::string& funcName, const Lua::Value& arg) {

@@ -3,6 +3,7 @@
 #include "app/ProcRestartHost.h"
 #include <cstdio>
 
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
 
@@ -26,12 +27,11 @@ std::optional<std::string> LuaProc::type() const {
 
 void LuaProc::CallLuaFunction(const std::string& funcName) {
     if (!mLuaObject) return;
-    try {
-        mLuaObject.CallField(funcName, mLuaObject, args_);
-    } catch (const std::exception& e) {
-        Engine::Log::Error("LuaProc error: func = " + funcName + " LuaClassName = " + LuaClassName.value_or("") +
-                           " msg = " + e.what());
-    }
+    Engine::Guard([&] { mLuaObject.CallField(funcName, mLuaObject, args_); },
+                  [&](std::string_view what) {
+                      Engine::Log::Error("LuaProc error: func = " + funcName + " LuaClassName = " +
+                                         LuaClassName.value_or("") + " msg = " + std::string(what));
+                  });
 }
 
 void LuaProc::onEnd() {

@@ -4,6 +4,7 @@
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
 #include "app/Util.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "lua/Class.h"
 
@@ -16,13 +17,13 @@ Lua::Values CallMethodLua(const std::string& module, const std::string& func, co
 }
 
 void CallMethodLua(const std::string& module, const std::string& func) {
-    try {
-        auto* mgr = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
-        if (!mgr) throw Engine::NullReference("Object reference not set to an instance of an object");
-        mgr->CallFunction(module + "." + func);
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("CallMethod Lua: ") + e.what());
-    }
+    Engine::Guard(
+        [&] {
+            auto* mgr = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+            if (!mgr) throw Engine::NullReference("Object reference not set to an instance of an object");
+            mgr->CallFunction(module + "." + func);
+        },
+        [](std::string_view what) { Engine::Log::Error("CallMethod Lua: " + std::string(what)); });
 }
 
 void Util::CallMethod(const std::string& module, const std::string& func) { CallMethodLua(module, func); }

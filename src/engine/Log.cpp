@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "engine/Guard.h"
 #include "engine/MainThread.h"
 
 namespace Engine {
@@ -79,12 +80,8 @@ void Log::Write(LogLevel level, std::string_view text, std::string_view stack) {
         }
     }
     for (auto& sink : sinks) sink.fn(entry);
-    for (auto& l : listeners) {
-        try {
-            l.fn(entry.text, entry.stack, level);
-        } catch (...) {
-        }
-    }
+    // A failing listener must not turn a log call into a failure (nor log again).
+    for (auto& l : listeners) Guard([&] { l.fn(entry.text, entry.stack, level); }, IgnoreError);
     --t_depth;
 }
 
@@ -132,31 +129,31 @@ void Log::Reset() {
 }
 
 LogCapture::LogCapture() {
-    id_ = Log::AddSink([this](const LogEntry& e) {
-        std::lock_guard lock(mutex_);
-        entries_.push_back(e);
+    id_ = Log::AddSink([entries = entries_](const LogEntry& e) {
+        std::lock_guard lock(entries->mutex);
+        entries->list.push_back(e);
     });
 }
 
 LogCapture::~LogCapture() { Log::RemoveSink(id_); }
 
 std::vector<LogEntry> LogCapture::Entries() const {
-    std::lock_guard lock(mutex_);
-    return entries_;
+    std::lock_guard lock(entries_->mutex);
+    return entries_->list;
 }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
 size_t LogCapture::Count(std::string_view fragment) const {
-    std::lock_guard lock(mutex_);
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const LogEntry& e) {
+    std::lock_guard lock(entries_->mutex);
+    return static_cast<size_t>(std::count_if(entries_->list.begin(), entries_->list.end(), [&](const LogEntry& e) {
         return e.text.find(fragment) != std::string::npos;
     }));
 }
 
 void LogCapture::Clear() {
-    std::lock_guard lock(mutex_);
-    entries_.clear();
+    std::lock_guard lock(entries_->mutex);
+    entries_->list.clear();
 }
 
 void InstallStderrSink(bool useThreshold, LogLevel threshold) {

@@ -2,6 +2,7 @@
 // The engine log: five levels, the engine filter, listeners for other parts of the program
 // (the error reporter), a stderr sink for the product and a capture sink for tests.
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -64,8 +65,12 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<LogEntry> entries_;
+    // Shared with the sink, which another thread may still be running when the capture goes away.
+    struct Captured {
+        std::mutex mutex;
+        std::vector<LogEntry> list;
+    };
+    std::shared_ptr<Captured> entries_ = std::make_shared<Captured>();
     int id_;
 };
 

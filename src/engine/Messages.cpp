@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -46,12 +47,8 @@ void DeliverMessages() {
         auto comps = target->components();
         for (auto& c : comps) {
             if (c->IsDestroyed()) continue;
-            try {
-                handled = c->ReceiveMessage(m.method, m.text) || handled;
-            } catch (const std::exception& e) {
-                Log::Exception(e.what());
-                handled = true;
-            }
+            // A receiver that failed still received it.
+            if (!Guard([&] { handled = c->ReceiveMessage(m.method, m.text) || handled; })) handled = true;
         }
         if (!handled) Log::Warning("SendMessage " + m.method + " has no receiver on " + m.object);
     }

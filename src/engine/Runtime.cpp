@@ -101,13 +101,7 @@ RoutineHandle Runtime::StartRoutine(Component* host, std::coroutine_handle<> h, 
 
 void Runtime::FinishRoutine(RoutineState& s) {
     if (s.rootPromise && s.rootPromise->error && s.done) {
-        try {
-            std::rethrow_exception(s.rootPromise->error);
-        } catch (const std::exception& e) {
-            Log::Exception(e.what());
-        } catch (...) {
-            Log::Exception("unknown exception in routine");
-        }
+        Guard([&] { std::rethrow_exception(s.rootPromise->error); });
     }
     s.done = true;
     s.wait = WaitKind::None;
@@ -236,6 +230,7 @@ void Runtime::Step(double dt) {
     }
 
     DeliverMessages();
+    mainThreadQueue_->Drain(clock_.time);
     Guard([] { WebRequest::PumpAll(); });
     for (size_t i = 0; i < pumps_.size(); ++i) Guard([&] { pumps_[i].second(); });
 
@@ -335,6 +330,7 @@ void Runtime::Shutdown() {
     RunDeferredDestroy();
     for (auto& s : routines_) FinishRoutine(*s);
     routines_.clear();
+    mainThreadQueue_->Clear();
     graveyard_.clear();
     components_.clear();
     pendingStart_.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop: owns the scenes, the clock and the routine scheduler. One Step() is one frame:
 //   physics steps due (each: FixedUpdate of every component, then routines waiting for a physics step);
-//   messages to named objects; Start of components not yet started; Update; routines waiting for the
+//   Start of components not yet started; messages to named objects; actions posted to the main thread;
+//   frame pumps; Update; routines waiting for the
 //   next frame, for seconds or for a condition; LateUpdate; routines waiting for the end of the frame;
 //   deferred destruction.
 // Every hook and routine step runs inside an exception barrier that logs an exception entry.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/App.h"
+#include "engine/MainThread.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
@@ -77,6 +79,10 @@ public:
     }
     void ForEachComponent(const std::function<void(Component*)>& fn) const;
 
+    // The way back to the main thread: any thread posts here (keep the pointer to post from another
+    // thread; it outlives the runtime). Drained once a frame, after the messages to named objects.
+    const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadQueue_; }
+
     // Work run once a frame before the components' Update (web request pump and the like).
     int AddFramePump(std::function<void()> pump);
     void RemoveFramePump(int id);
@@ -106,6 +112,7 @@ private:
     App app_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Prefs> prefs_;
+    std::shared_ptr<MainThreadQueue> mainThreadQueue_ = std::make_shared<MainThreadQueue>();
     std::vector<Ref<Component>> components_;  // creation order
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Object>> pendingDestroy_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Log.h"
+#include "engine/Guard.h"
 
 namespace Engine {
 
@@ -44,13 +44,7 @@ void ThreadPool::Run() {
             queue_.pop_front();
             ++busy_;
         }
-        try {
-            work();
-        } catch (const std::exception& e) {
-            Log::Exception(e.what());
-        } catch (...) {
-            Log::Exception("unknown exception in pool work");
-        }
+        Guard(work);
         {
             std::lock_guard lock(mutex_);
             --busy_;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "lua/Lua.h"
@@ -322,11 +323,8 @@ namespace {
 template <class... A>
 void CallScript(const Lua::Function& fn, const char* name, A&&... args) {
     if (!fn) return;
-    try {
-        fn.Call(std::forward<A>(args)...);
-    } catch (const std::exception& e) {
-        Log::Error(std::string("NetworkManager ") + name + " error: " + e.what());
-    }
+    Engine::Guard([&] { fn.Call(std::forward<A>(args)...); },
+                  [name](std::string_view what) { Log::Error(std::string("NetworkManager ") + name + " error: " + std::string(what)); });
 }
 
 NetworkManager::TextFunction TextCallback(Lua::Function fn, const char* name) {

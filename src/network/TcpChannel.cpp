@@ -3,11 +3,10 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <future>
-#include <mutex>
+#include <sys/socket.h>
 
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/Object.h"
 #include "lua/Lua.h"
@@ -33,15 +32,6 @@ public:
     }
     asio::io_context& io() { return io_; }
 
-    // Runs fn on the socket thread and waits for it; only the main thread calls this.
-    template <class Fn>
-    auto Run(Fn fn) -> decltype(fn()) {
-        std::packaged_task<decltype(fn())()> task(std::move(fn));
-        auto result = task.get_future();
-        asio::post(io_, [&task] { task(); });
-        return result.get();
-    }
-
 private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
@@ -59,60 +49,35 @@ std::string FullText(const std::error_code& ec) {
     return ec.message() + " (" + ec.category().name() + " " + std::to_string(ec.value()) + ")";
 }
 
-void WriteInt32BE(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = uint8_t(u >> 24);
-    p[1] = uint8_t(u >> 16);
-    p[2] = uint8_t(u >> 8);
-    p[3] = uint8_t(u);
-}
-int32_t ReadInt32BE(const uint8_t* p) {
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+// The socket error's name ("ECONNRESET"); an error without one reads as its category and number.
+std::string ErrorName(const std::error_code& ec) {
+    if (ec.category() == asio::error::get_system_category() || ec.category() == std::generic_category())
+        if (const char* name = strerrorname_np(ec.value())) return name;
+    return std::string(ec.category().name()) + " " + std::to_string(ec.value());
 }
 
-const uint8_t kEmptySendContent[1] = {0};
+void Post(TcpChannel::CommandQueue& queue, SocketCommand::Type type, uint64_t socket, std::error_code ec = {},
+          int32_t sent = 0) {
+    SocketCommand cmd;
+    cmd.DataType = type;
+    cmd.Socket = socket;
+    cmd.Exception = ec;
+    cmd.SendBytesNum = sent;
+    queue.Enqueue(std::move(cmd));
+}
 
 }  // namespace
 
-// One connection attempt's socket with its own receive buffer, so a late completion of an old
-// connection never shares memory with the current one.
+// One connection attempt's socket with its own receive buffer and connect timer, so a late
+// completion of an old connection never shares memory with the current one. Touched only on the
+// socket thread once the attempt has begun.
 struct TcpChannel::SocketState {
-    explicit SocketState(asio::io_context& io) : socket(io), id(g_nextSocketId++) {}
+    explicit SocketState(asio::io_context& io) : socket(io), connectTimer(io), id(g_nextSocketId++) {}
     asio::ip::tcp::socket socket;
+    asio::steady_timer connectTimer;
+    bool connectEnded = false;
     uint64_t id;
     uint8_t recvBuffThread[1024];
-};
-
-// Many producers (socket thread, timeout threads), one consumer (Tick).
-struct TcpChannel::CommandQueue {
-    std::mutex mutex;
-    std::vector<SocketCommand> items;
-    void Post(SocketCommand cmd) {
-        std::lock_guard lock(mutex);
-        items.push_back(std::move(cmd));
-    }
-    void Post(SocketCommand::Type type, uint64_t socket, std::error_code ec = {}, int32_t sent = 0) {
-        SocketCommand cmd;
-        cmd.DataType = type;
-        cmd.Socket = socket;
-        cmd.Exception = ec;
-        cmd.SendBytesNum = sent;
-        Post(std::move(cmd));
-    }
-};
-
-// The signal of one connect attempt, set when its connect completes or the channel closes.
-struct TcpChannel::ConnectAttempt {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool signaled = false;
-    void Set() {
-        {
-            std::lock_guard lock(mutex);
-            signaled = true;
-        }
-        cv.notify_all();
-    }
 };
 
 TcpChannel::TcpChannel() : _recvMsgContent(1024), _socketCommandQueue(std::make_shared<CommandQueue>()) {}
@@ -124,11 +89,11 @@ TcpChannel::TcpChannel(std::string host_, int32_t port_, std::string tag_) : Tcp
 }
 
 TcpChannel::~TcpChannel() {
-    try {
-        Close();
-    } catch (...) {
-    }
-    EndTimeoutThread();
+    Engine::Guard([this] { Close(); });
+    // A send still pending on the socket thread reads from the frame: it goes back to the pool there,
+    // after the close that cancels the send.
+    if (!_currentDataPackage.empty())
+        asio::post(SocketService::Get().io(), [frame = std::make_shared<ByteChunk>(std::move(_currentDataPackage))] {});
 }
 
 asio::ip::address TcpChannel::GetTrueIp(const std::vector<asio::ip::address>& addresses) {
@@ -165,39 +130,29 @@ void TcpChannel::Connect(const std::string& host_, int32_t port_) {
     s->socket.set_option(asio::ip::tcp::no_delay(true));
     Engine::Log::Info("socket begin connect");
 
-    EndTimeoutThread();
-    auto attempt = std::make_shared<ConnectAttempt>();
     auto queue = _socketCommandQueue;
     asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port_));
-    asio::post(io, [s, endpoint, queue, attempt] {
-        s->socket.async_connect(endpoint, [s, queue, attempt](const std::error_code& error) {
-            if (!error) {
-                attempt->Set();
-                queue->Post(SocketCommand::Type::ON_CONNECT_FINISH, s->id);
-            } else if (!ClosedMeanwhile(error)) {
-                queue->Post(SocketCommand::Type::ON_CONNECT_FAILED, s->id, error);
-                attempt->Set();
-            }
+    asio::post(io, [s, endpoint, queue, timeout = _connectTimeout] {
+        // The timer and the connect share the socket thread, so exactly one of them ends the attempt.
+        s->connectTimer.expires_after(timeout);
+        s->connectTimer.async_wait([s, queue](const std::error_code& error) {
+            if (error || s->connectEnded) return;  // cancelled: the connect ended or the channel closed
+            s->connectEnded = true;
+            Engine::Log::Info("TcpChannel ConnectTimeoutThread: timeout");
+            Post(*queue, SocketCommand::Type::CONNECT_TIMEOUT, s->id);
+        });
+        s->socket.async_connect(endpoint, [s, queue](const std::error_code& error) {
+            if (s->connectEnded) return;
+            s->connectEnded = true;
+            s->connectTimer.cancel();
+            if (!error) Post(*queue, SocketCommand::Type::ON_CONNECT_FINISH, s->id);
+            else if (!ClosedMeanwhile(error)) Post(*queue, SocketCommand::Type::ON_CONNECT_FAILED, s->id, error);
         });
     });
-    _timeoutThread = std::thread([attempt, queue, id = s->id, timeout = _connectTimeout] {
-        std::unique_lock lock(attempt->mutex);
-        if (attempt->cv.wait_for(lock, timeout, [&] { return attempt->signaled; })) return;
-        lock.unlock();
-        Engine::Log::Info("TcpChannel ConnectTimeoutThread: timeout");
-        queue->Post(SocketCommand::Type::CONNECT_TIMEOUT, id);
-    });
-    _attempt = std::move(attempt);
     _socket = std::move(s);
     _streamCoDec = std::make_unique<TcpStreamCoDec>();
     _sendQueue.emplace();
     _state = ConnectionState::CONNECTING;
-}
-
-void TcpChannel::EndTimeoutThread() {
-    if (_attempt) _attempt->Set();
-    if (_timeoutThread.joinable()) _timeoutThread.join();
-    _attempt.reset();
 }
 
 void TcpChannel::Send(int32_t UserID, int32_t MsgID, int32_t RoomID, int32_t RequestID, const std::string& SessionID,
@@ -205,24 +160,17 @@ void TcpChannel::Send(int32_t UserID, int32_t MsgID, int32_t RoomID, int32_t Req
                       std::string_view _data) {
     if (SessionID.size() > 255)
         throw Engine::ArgumentError("SessionID is " + std::to_string(SessionID.size()) + " bytes, at most 255 fit");
-    const uint8_t* payload = _data.empty() ? kEmptySendContent : reinterpret_cast<const uint8_t*>(_data.data());
-    int64_t size = 38 + static_cast<int64_t>(SessionID.size()) + static_cast<int64_t>(_data.size());
-    if (size > INT32_MAX) throw Engine::ArgumentError("frame too large");
-    ByteChunk frame = BytesAllocator::Get(static_cast<int32_t>(size));
-    uint8_t* p = frame.data();
-    WriteInt32BE(p + 0, static_cast<int32_t>(size - 4));
-    WriteInt32BE(p + 4, UserID);
-    WriteInt32BE(p + 8, MsgID);
-    WriteInt32BE(p + 12, RoomID);
-    WriteInt32BE(p + 16, RequestID);
-    WriteInt32BE(p + 20, sequence);
-    p[24] = flag;
-    WriteInt32BE(p + 25, apkVersion);
-    WriteInt32BE(p + 29, resVersion);
-    WriteInt32BE(p + 33, dataVersion);
-    p[37] = static_cast<uint8_t>(SessionID.size());
-    std::memcpy(p + 38, SessionID.data(), SessionID.size());
-    std::memcpy(p + 38 + SessionID.size(), payload, _data.size());
+    FrameHeader header;
+    header.userID = UserID;
+    header.msgID = MsgID;
+    header.roomID = RoomID;
+    header.requestID = RequestID;
+    header.sequence = sequence;
+    header.flag = flag;
+    header.apkVersion = apkVersion;
+    header.resVersion = resVersion;
+    header.dataVersion = dataVersion;
+    ByteChunk frame = TcpStreamCoDec::Encode(header, SessionID, _data);
     if (_sendQueue) _sendQueue->push_back(std::move(frame));
     else frame.Dispose();
 }
@@ -236,39 +184,33 @@ bool TcpChannel::Receive(int32_t& userID, int32_t& msgID, int32_t& roomID, int32
     if (!_streamCoDec || !_streamCoDec->GetReceivedObject(body)) return false;
     // The codec has checked that the header and the session id lie within the body.
     const uint8_t* b = body.data();
-    userID = ReadInt32BE(b + 0);
-    msgID = ReadInt32BE(b + 4);
-    roomID = ReadInt32BE(b + 8);
-    requestID = ReadInt32BE(b + 12);
-    sequence = ReadInt32BE(b + 16);
-    flag = b[20];
-    apkVersion = ReadInt32BE(b + 21);
-    resVersion = ReadInt32BE(b + 25);
-    dataVersion = ReadInt32BE(b + 29);
-    int32_t n = b[33];
-    sessionID.assign(reinterpret_cast<const char*>(b + 34), static_cast<size_t>(n));
-    int32_t payloadLength = body.length() - 34 - n;
+    const FrameHeader h = FrameHeader::Read(b);
+    userID = h.userID;
+    msgID = h.msgID;
+    roomID = h.roomID;
+    requestID = h.requestID;
+    sequence = h.sequence;
+    flag = h.flag;
+    apkVersion = h.apkVersion;
+    resVersion = h.resVersion;
+    dataVersion = h.dataVersion;
+    const int32_t n = h.sessionIdLength;
+    sessionID.assign(reinterpret_cast<const char*>(b + FrameHeader::Size), static_cast<size_t>(n));
+    int32_t payloadLength = body.length() - FrameHeader::Size - n;
     if (static_cast<size_t>(payloadLength) > _recvMsgContent.size()) {
         size_t grown = std::max<size_t>(static_cast<size_t>(payloadLength), 2 * _recvMsgContent.size());
         grown = (grown + 1023) / 1024 * 1024;
         _recvMsgContent.assign(grown, 0);
     }
-    std::memcpy(_recvMsgContent.data(), b + 34 + n, static_cast<size_t>(payloadLength));
+    std::memcpy(_recvMsgContent.data(), b + FrameHeader::Size + n, static_cast<size_t>(payloadLength));
     body.Dispose();
     length = payloadLength;
     return true;
 }
 
 void TcpChannel::Tick(float /*deltaTime*/) {
-    for (;;) {
-        {
-            std::lock_guard lock(_socketCommandQueue->mutex);
-            _draining.swap(_socketCommandQueue->items);
-        }
-        if (_draining.empty()) break;
-        for (auto& cmd : _draining) Handle(cmd);
-        _draining.clear();
-    }
+    // Until empty, with what is posted meanwhile.
+    while (auto cmd = _socketCommandQueue->Dequeue()) Handle(*cmd);
 
     if (_state == ConnectionState::CONNECTED) {
         if (_currentDataPackage.empty() && !_sendQueue->empty()) {
@@ -321,12 +263,12 @@ void TcpChannel::Handle(SocketCommand& cmd) {
             break;
         }
         case T::SEND_EXCEPTION:
-            Engine::Log::Info("Tcp Send Error: " + cmd.Exception.message());
+            Engine::Log::Info("Tcp Send Error: " + ErrorName(cmd.Exception));
             Close();
             if (OnDisconnect) OnDisconnect();
             break;
         case T::RECEIVE_EXCEPTION:
-            Engine::Log::Info("Tcp Receive Error: " + cmd.Exception.message());
+            Engine::Log::Info("Tcp Receive Error: " + ErrorName(cmd.Exception));
             Close();
             if (OnDisconnect) OnDisconnect();
             break;
@@ -369,8 +311,8 @@ void TcpChannel::BeginSend() {
     size_t count = static_cast<size_t>(_currentDataPackage.length() - _currentSendPos);
     asio::post(SocketService::Get().io(), [s, queue, from, count] {
         s->socket.async_write_some(asio::buffer(from, count), [s, queue](const std::error_code& ec, size_t sent) {
-            if (!ec) queue->Post(SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(sent));
-            else if (!ClosedMeanwhile(ec)) queue->Post(SocketCommand::Type::SEND_EXCEPTION, s->id, ec);
+            if (!ec) Post(*queue, SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(sent));
+            else if (!ClosedMeanwhile(ec)) Post(*queue, SocketCommand::Type::SEND_EXCEPTION, s->id, ec);
         });
     });
 }
@@ -387,11 +329,11 @@ void TcpChannel::BeginReceive() {
                 cmd.Socket = s->id;
                 cmd.Data = BytesAllocator::Get(static_cast<int32_t>(got));
                 std::memcpy(cmd.Data.data(), s->recvBuffThread, got);
-                queue->Post(std::move(cmd));
+                queue->Enqueue(std::move(cmd));
             } else if (ec == asio::error::eof || (!ec && got == 0)) {
-                queue->Post(SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE, s->id);
+                Post(*queue, SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE, s->id);
             } else if (!ClosedMeanwhile(ec)) {
-                queue->Post(SocketCommand::Type::RECEIVE_EXCEPTION, s->id, ec);
+                Post(*queue, SocketCommand::Type::RECEIVE_EXCEPTION, s->id, ec);
             }
         });
     });
@@ -404,19 +346,18 @@ void TcpChannel::Close() {
     _sendQueue.reset();
     _sendingOp = false;
     _receivingOp = false;
-    EndTimeoutThread();
 
     Engine::Log::Info("Socket Shutdown");
-    auto s = std::move(_socket);
-    // The socket is touched only on the socket thread; closing it there also cancels its pending
-    // operations before the frame they point into can go back to the pool.
-    bool shutDown = SocketService::Get().Run([s] {
-        std::error_code ec;
-        s->socket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-        bool ok = !ec;
+    // The shutdown is one system call on the socket's descriptor, which never changes while the
+    // socket is open, so it runs here; the socket object itself is touched only on the socket thread,
+    // where closing it cancels its pending operations and the connect timer. The main thread does not
+    // wait for that: what the old socket still posts carries its id and Tick drops it.
+    std::shared_ptr<SocketState> s = std::move(_socket);
+    const bool shutDown = ::shutdown(s->socket.native_handle(), SHUT_RDWR) == 0;
+    asio::post(SocketService::Get().io(), [s] {
+        s->connectTimer.cancel();
         std::error_code ignored;
         s->socket.close(ignored);
-        return ok;
     });
     if (shutDown) Engine::Log::Info("Socket Shutdown end");
 }
@@ -425,19 +366,19 @@ void TcpChannel::Close() {
 // A script error inside one is logged and the channel goes on with the next command.
 namespace {
 
-void ReportScriptError(const char* callback, const std::exception& e) {
-    Engine::Log::Error(std::string("TcpChannel ") + callback + " error: " + e.what());
+// Runs one script callback; its error is logged under the callback's name.
+template <class Fn>
+void CallScript(const char* callback, Fn&& fn) {
+    Engine::Guard(fn, [callback](std::string_view what) {
+        Engine::Log::Error(std::string("TcpChannel ") + callback + " error: " + std::string(what));
+    });
 }
 
 struct ScriptConnectFinish {
     Lua::Function fn;
     void operator()(bool ok) const {
         if (!fn) return;
-        try {
-            fn.Call(ok);
-        } catch (const std::exception& e) {
-            ReportScriptError("OnConnectFinish", e);
-        }
+        CallScript("OnConnectFinish", [&] { fn.Call(ok); });
     }
 };
 
@@ -446,11 +387,7 @@ struct ScriptNotify {
     const char* name;
     void operator()() const {
         if (!fn) return;
-        try {
-            fn.Call();
-        } catch (const std::exception& e) {
-            ReportScriptError(name, e);
-        }
+        CallScript(name, [&] { fn.Call(); });
     }
 };
 
@@ -460,12 +397,10 @@ struct ScriptRevData {
                     int32_t apkVersion, int32_t resVersion, int32_t dataVersion, const std::string& sessionID,
                     std::string_view data) const {
         if (!fn) return;
-        try {
+        CallScript("OnRevData", [&] {
             fn.Call(userID, msgID, roomeID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
                     std::string_view(sessionID), data);
-        } catch (const std::exception& e) {
-            ReportScriptError("OnRevData", e);
-        }
+        });
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // One framed TCP connection to the game server. Socket work runs on the one socket thread; its
-// completions and the connect-timeout thread only post commands into the channel's queue, and
+// completions and the connect timer there only post commands into the channel's queue, and
 // everything else (state, callbacks, the codec) happens in Tick on the main thread.
 #include <asio/ip/address.hpp>
 #include <chrono>
@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
+#include "engine/ConcurrentQueue.h"
 #include "network/ByteChunk.h"
 
 namespace Network {
@@ -94,14 +94,13 @@ public:
     void SetConnectTimeoutForTest(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
 
     struct SocketState;
-    struct CommandQueue;
-    struct ConnectAttempt;
+    // Many producers (the socket thread), one consumer (Tick).
+    using CommandQueue = Engine::ConcurrentQueue<SocketCommand>;
 
 private:
     void Handle(SocketCommand& cmd);
     void BeginSend();
     void BeginReceive();
-    void EndTimeoutThread();
 
     std::shared_ptr<SocketState> _socket;
     std::optional<std::deque<ByteChunk>> _sendQueue;
@@ -113,10 +112,7 @@ private:
     std::unique_ptr<TcpStreamCoDec> _streamCoDec;
     std::vector<uint8_t> _recvMsgContent;
     std::shared_ptr<CommandQueue> _socketCommandQueue;
-    std::vector<SocketCommand> _draining;
     ConnectionState _state = ConnectionState::STOPPED;
-    std::shared_ptr<ConnectAttempt> _attempt;
-    std::thread _timeoutThread;
     std::chrono::milliseconds _connectTimeout{ConnectTimeout * 1000};
 };
 

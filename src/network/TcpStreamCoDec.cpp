@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/Object.h"
 #include "network/BytesAllocator.h"
 #include "network/NetSettings.h"
 
@@ -12,7 +13,72 @@ namespace {
 int32_t ReadInt32BE(const uint8_t* p) {
     return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
 }
+void WriteInt32BE(uint8_t* p, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    p[0] = uint8_t(u >> 24);
+    p[1] = uint8_t(u >> 16);
+    p[2] = uint8_t(u >> 8);
+    p[3] = uint8_t(u);
+}
+
+// Offsets within the body.
+enum : int32_t {
+    kUserID = 0,
+    kMsgID = 4,
+    kRoomID = 8,
+    kRequestID = 12,
+    kSequence = 16,
+    kFlag = 20,
+    kApkVersion = 21,
+    kResVersion = 25,
+    kDataVersion = 29,
+    kSessionIdLength = 33,
+};
+static_assert(kSessionIdLength + 1 == FrameHeader::Size);
 }  // namespace
+
+void FrameHeader::Write(uint8_t* body) const {
+    WriteInt32BE(body + kUserID, userID);
+    WriteInt32BE(body + kMsgID, msgID);
+    WriteInt32BE(body + kRoomID, roomID);
+    WriteInt32BE(body + kRequestID, requestID);
+    WriteInt32BE(body + kSequence, sequence);
+    body[kFlag] = flag;
+    WriteInt32BE(body + kApkVersion, apkVersion);
+    WriteInt32BE(body + kResVersion, resVersion);
+    WriteInt32BE(body + kDataVersion, dataVersion);
+    body[kSessionIdLength] = sessionIdLength;
+}
+
+FrameHeader FrameHeader::Read(const uint8_t* body) {
+    FrameHeader h;
+    h.userID = ReadInt32BE(body + kUserID);
+    h.msgID = ReadInt32BE(body + kMsgID);
+    h.roomID = ReadInt32BE(body + kRoomID);
+    h.requestID = ReadInt32BE(body + kRequestID);
+    h.sequence = ReadInt32BE(body + kSequence);
+    h.flag = body[kFlag];
+    h.apkVersion = ReadInt32BE(body + kApkVersion);
+    h.resVersion = ReadInt32BE(body + kResVersion);
+    h.dataVersion = ReadInt32BE(body + kDataVersion);
+    h.sessionIdLength = body[kSessionIdLength];
+    return h;
+}
+
+ByteChunk TcpStreamCoDec::Encode(FrameHeader header, std::string_view sessionID, std::string_view payload) {
+    const int64_t size = msgLengthSize + FrameHeader::Size + static_cast<int64_t>(sessionID.size()) +
+                         static_cast<int64_t>(payload.size());
+    if (size > INT32_MAX) throw Engine::ArgumentError("frame too large");
+    header.sessionIdLength = static_cast<uint8_t>(sessionID.size());
+    ByteChunk frame = BytesAllocator::Get(static_cast<int32_t>(size));
+    uint8_t* p = frame.data();
+    WriteInt32BE(p, static_cast<int32_t>(size - msgLengthSize));
+    header.Write(p + msgLengthSize);
+    p += msgLengthSize + FrameHeader::Size;
+    if (!sessionID.empty()) std::memcpy(p, sessionID.data(), sessionID.size());
+    if (!payload.empty()) std::memcpy(p + sessionID.size(), payload.data(), payload.size());
+    return frame;
+}
 
 TcpStreamCoDec::TcpStreamCoDec(int64_t maxFrameSize)
     : _maxFrameSize(maxFrameSize), _splitBuff(BytesAllocator::Get(1024)) {}
@@ -43,7 +109,7 @@ bool TcpStreamCoDec::Decode(const uint8_t* data, int32_t length) {
         }
         if (static_cast<int64_t>(bodyLength) + msgLengthSize > _curSplitPos - start) break;
         const uint8_t* body = buff + start + msgLengthSize;
-        if (BodyHeaderSize + body[BodyHeaderSize - 1] > bodyLength) {  // session id runs past the frame
+        if (BodyHeaderSize + FrameHeader::SessionIdLength(body) > bodyLength) {  // session id runs past the frame
             _broken = true;
             break;
         }

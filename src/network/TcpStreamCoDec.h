@@ -1,17 +1,36 @@
 #pragma once
-// Cuts the game server's byte stream into frame bodies (the bytes after each 4-byte length field).
+// The frame layout, both directions: a 4-byte length field, then the body (a fixed header, the
+// session id, the payload). The codec writes frames and cuts the game server's byte stream into
+// frame bodies.
 #include <cstdint>
 #include <deque>
+#include <string_view>
 
 #include "network/ByteChunk.h"
 
 namespace Network {
 
+// The fixed part of a frame body; integers are signed 32-bit big-endian.
+struct FrameHeader {
+    static constexpr int32_t Size = 34;  // five ids, flag, three versions and the session id length
+    int32_t userID = 0, msgID = 0, roomID = 0, requestID = 0, sequence = 0;
+    uint8_t flag = 0;
+    int32_t apkVersion = 0, resVersion = 0, dataVersion = 0;
+    uint8_t sessionIdLength = 0;
+
+    void Write(uint8_t* body) const;
+    static FrameHeader Read(const uint8_t* body);
+    static uint8_t SessionIdLength(const uint8_t* body) { return body[Size - 1]; }
+};
+
 class TcpStreamCoDec {
 public:
     static constexpr int32_t msgLengthSize = 4;
-    // Fixed part of a frame body: five ids, flag, three versions and the session id length.
-    static constexpr int32_t BodyHeaderSize = 34;
+    static constexpr int32_t BodyHeaderSize = FrameHeader::Size;
+
+    // One whole frame in a pooled chunk; the header's session id length is taken from sessionID,
+    // which must fit in a byte. Frames larger than int32 are refused with Engine::ArgumentError.
+    static ByteChunk Encode(FrameHeader header, std::string_view sessionID, std::string_view payload);
 
     // maxFrameSize bounds a whole frame, length field included.
     explicit TcpStreamCoDec(int64_t maxFrameSize);

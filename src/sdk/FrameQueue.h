@@ -3,7 +3,9 @@
 // answer, a Java callback). The shell calls Tick() once per frame.
 #include <functional>
 #include <mutex>
-#include <vector>
+#include <string>
+
+#include "engine/MainThread.h"
 
 namespace Sdk {
 
@@ -12,20 +14,14 @@ public:
     using Action = std::function<void()>;
 
     // Runs `action` inside the `frames`-th Tick from now (at least the next one). Any thread.
-    void Post(int frames, Action action);
+    void Post(int frames, Action action) { queue_.PostAfterFrames(frames, std::move(action)); }
     // Counts one frame down and runs what has come due, in the order it was posted.
-    void Tick();
-    size_t Pending() const;
-    void Clear();
+    void Tick() { queue_.Drain(); }
+    size_t Pending() const { return queue_.Pending(); }
+    void Clear() { queue_.Clear(); }
 
 private:
-    struct Item {
-        int remaining;
-        Action action;
-    };
-    mutable std::mutex mutex_;
-    std::vector<Item> items_;
-    std::vector<Action> due_;  // reused from frame to frame
+    Engine::MainThreadQueue queue_;
 };
 
 // Where the stand-ins deliver messages to named objects (the engine's message queue in the shell).

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/Guard.h"
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
@@ -321,11 +322,9 @@ namespace {
 
 void CallProgress(const Lua::Function& fn, float progress) {
     if (!fn) return;
-    try {
-        fn.Call(progress);
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("LuaUnzipHelper progressCallBack error: ") + e.what());
-    }
+    Engine::Guard([&] { fn.Call(progress); }, [](std::string_view what) {
+        Engine::Log::Error("LuaUnzipHelper progressCallBack error: " + std::string(what));
+    });
 }
 
 LuaUnzipHelper::ProgressCallBack OnMainThread(Lua::Function fn) {

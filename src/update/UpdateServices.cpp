@@ -1,7 +1,6 @@
 #include "app/ManagerName.h"
 #include "update/UpdateServices.h"
 
-#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -11,34 +10,17 @@
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "app/Util.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Runtime.h"
+#include "engine/ThreadPool.h"
 #include "platform/AppsFlyerManager.h"
 #include "platform/FirebaseManager.h"
 
 namespace HostFramework {
 
 namespace {
-
-class ThreadUpdateJob : public UpdateJob {
-public:
-    bool IsDone() const override { return done_.load(std::memory_order_acquire); }
-    std::optional<std::string> error() const override {
-        std::lock_guard<std::mutex> g(lock_);
-        return error_;
-    }
-    void Fail(std::string e) {
-        std::lock_guard<std::mutex> g(lock_);
-        error_ = std::move(e);
-    }
-    void Done() { done_.store(true, std::memory_order_release); }
-
-private:
-    mutable std::mutex lock_;
-    std::optional<std::string> error_;
-    std::atomic<bool> done_{false};
-};
 
 class ManagedUpdateJob : public UpdateJob {
 public:
@@ -47,8 +29,15 @@ public:
     std::optional<std::string> error() const override { return job_->error(); }
     std::shared_ptr<ThreadJob> threadJob() const override { return job_; }
 
-private:
+protected:
     std::shared_ptr<ThreadJob> job_;
+};
+
+// A job on the engine's pool: the scripts are given no handle for it, as the manager does not know it.
+class PoolUpdateJob : public ManagedUpdateJob {
+public:
+    using ManagedUpdateJob::ManagedUpdateJob;
+    std::shared_ptr<ThreadJob> threadJob() const override { return nullptr; }
 };
 
 // The event bus as the job threads reach it: looked up on the main thread, and valid only for the
@@ -86,19 +75,18 @@ std::shared_ptr<UpdateJob> UpdateServices::StartJob(std::function<void()> body) 
     if (startJob) return startJob(std::move(body));
     if (auto* threads = AppFacade::Instance().GetManager<ThreadManager>(ManagerName::Thread))
         return std::make_shared<ManagedUpdateJob>(threads->SetJob(std::move(body)));
-    auto job = std::make_shared<ThreadUpdateJob>();
-    std::thread([job, body = std::move(body)] {
-        try {
-            body();
-        } catch (const std::exception& e) {
-            Engine::Log::Error(std::string("Job Exception: ") + e.what());
-            job->Fail(e.what());
-        } catch (...) {
-            job->Fail("unknown error");
-        }
-        job->Done();
-    }).detach();
-    return job;
+    // Without the job manager (a shell still starting, a test) the body runs on the engine's pool, whose
+    // threads are joined at exit, and reports through a handle of the same kind.
+    auto job = std::make_shared<ThreadJob>(0, std::thread::id{});
+    Engine::ThreadPool::Shared().Enqueue([job, body = std::move(body)] {
+        ThreadJob::Scope scope(*job);
+        const bool ok = Engine::Guard(body, [&](std::string_view what) {
+            Engine::Log::Error("Job Exception: " + std::string(what));
+            job->SetError(std::string(what));
+        });
+        if (ok) job->SetResult({});
+    });
+    return std::make_shared<PoolUpdateJob>(std::move(job));
 }
 
 void UpdateServices::Track(const std::string& stage, bool waiting, bool toAttribution) {

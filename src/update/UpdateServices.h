@@ -26,7 +26,7 @@ struct UpdateServices {
     // Dispatches an event on the bus; callable from any thread (events raised off the main thread
     // reach the listeners in the bus's next frame step).
     static inline std::function<void(const std::string& id, std::any param)> dispatch;
-    // Starts a job on a thread of its own and returns its handle at once. Default: a plain thread.
+    // Starts a job and returns its handle at once. Default: the job manager, else the engine's pool.
     static inline std::function<std::shared_ptr<UpdateJob>(std::function<void()> body)> startJob;
     // Sends a funnel stage; `waiting` selects the form that holds the event until analytics is ready.
     static inline std::function<void(const std::string& stage, bool waiting)> track;

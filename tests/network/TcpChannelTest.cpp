@@ -135,6 +135,15 @@ TEST_F(TcpChannelTest, ServerCloseIsReportedOnceAndTheChannelReconnects) {
     EXPECT_EQ(channel.state(), ConnectionState::STOPPED);
 }
 
+TEST_F(TcpChannelTest, ASocketErrorIsLoggedByItsName) {
+    TcpTestPeer peer;
+    ConnectTo(peer);
+    peer.ResetConnection(0);
+    ASSERT_TRUE(TickUntil([&] { return disconnects == 1; }));
+    EXPECT_EQ(log.Count("Tcp Receive Error: ECONNRESET"), 1u) << "the name, not the message text";
+    EXPECT_EQ(log.Count("Tcp Receive Error: "), 1u);
+}
+
 TEST_F(TcpChannelTest, ABadLengthFromTheServerClosesTheConnection) {
     struct Case {
         const char* name;
