@@ -12,18 +12,19 @@
 
 namespace Fuzz {
 
-// A folder of this process, removed at exit.
+// A folder of this process, removed at exit. Never destroyed, so the exit handler still sees it.
 inline const std::filesystem::path& ScratchDir() {
-    static const std::filesystem::path dir = [] {
+    static const auto* dir = [] {
         std::string tmpl = (std::filesystem::temp_directory_path() / "shellfuzz-XXXXXX").string();
         if (!mkdtemp(tmpl.data())) std::abort();
+        auto* made = new std::filesystem::path(tmpl);
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(ScratchDir(), ec);
         });
-        return std::filesystem::path(tmpl);
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 inline void WriteFile(const std::filesystem::path& p, std::string_view bytes) {
