@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/EngineSettings.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ThreadPool.h"
@@ -20,6 +21,29 @@ namespace Engine {
 namespace {
 
 bool IEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
+
+// Entries are read this much at a time.
+constexpr size_t kReadPiece = 64 * 1024;
+// Deflate turns one compressed byte into at most 1032 bytes (258-byte matches at two bits each).
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+// Why the sizes an entry declares cannot be true or are too large to read; empty when they pass.
+// `archiveSize` bounds the compressed size: the whole archive is in memory.
+std::string SizeProblem(const zip_stat_t& st, size_t archiveSize) {
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD))
+        return "its sizes are unknown";
+    std::string declared = "declares " + std::to_string(st.size) + " bytes";
+    if (st.size > Settings::MaxBundleEntrySize)
+        return declared + ", more than the limit of " + std::to_string(Settings::MaxBundleEntrySize);
+    if (st.comp_size > archiveSize)
+        return "declares " + std::to_string(st.comp_size) + " compressed bytes in an archive of " +
+               std::to_string(archiveSize);
+    if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size)
+        return declared + " but stores " + std::to_string(st.comp_size);
+    if (st.comp_method == ZIP_CM_DEFLATE && st.size / kMaxDeflateRatio > st.comp_size)
+        return declared + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold";
+    return {};
+}
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -162,23 +186,48 @@ bool AssetBundle::Contains(std::string_view name) const {
     return false;
 }
 
-bool AssetBundle::ReadEntry(const Entry& e, std::string& out) {
+bool AssetBundle::ReadEntry(const Entry& e, std::string& out, std::string& error) {
+    error = "cannot read entry " + e.path + " of bundle " + path_;
     zip_stat_t st;
-    if (zip_stat_index(archive_, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+    if (zip_stat_index(archive_, e.index, 0, &st) != 0) return false;
+    if (std::string why = SizeProblem(st, bytes_->size()); !why.empty()) {
+        error += ": " + why;
+        return false;
+    }
     zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
     if (!f) return false;
-    out.resize(static_cast<size_t>(st.size));
-    zip_int64_t got = out.empty() ? 0 : zip_fread(f, out.data(), out.size());
+    // The declared size has been bounded above; the bytes still arrive piece by piece, so an entry
+    // that holds more than it declares is caught after one piece.
+    out.clear();
+    out.reserve(static_cast<size_t>(st.size));
+    bool ok = true;
+    for (;;) {
+        size_t have = out.size();
+        out.resize(have + kReadPiece);
+        zip_int64_t got = zip_fread(f, out.data() + have, kReadPiece);
+        out.resize(have + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
+        if (got < 0) {
+            error += std::string(": ") + zip_error_strerror(zip_file_get_error(f));
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (out.size() > st.size) break;
+    }
     zip_fclose(f);
-    return got == static_cast<zip_int64_t>(out.size());
+    if (ok && out.size() != st.size) {
+        error += ": holds " + std::to_string(out.size()) + " bytes, not the " + std::to_string(st.size) + " it declares";
+        ok = false;
+    }
+    if (!ok) out.clear();
+    return ok;
 }
 
 const std::vector<std::shared_ptr<Asset>>& AssetBundle::ObjectsOf(Entry& e) {
     if (!e.objects.empty() || e.failed) return e.objects;
     std::string bytes, error;
-    if (!ReadEntry(e, bytes)) {
-        error = "cannot read entry " + e.path + " of bundle " + path_;
-    } else {
+    if (ReadEntry(e, bytes, error)) {
+        error.clear();
         e.objects = MakeAssets(e.path, e.kind, std::move(bytes), error);
     }
     if (e.objects.empty()) {
@@ -216,8 +265,11 @@ std::optional<nlohmann::json> AssetBundle::ReadScene(std::string_view name, std:
     if (!archive_) return std::nullopt;
     for (auto& e : entries_) {
         if (e.kind != AssetKind::Scene || !Matches(e, name)) continue;
-        std::string bytes;
-        if (!ReadEntry(e, bytes)) return std::nullopt;
+        std::string bytes, error;
+        if (!ReadEntry(e, bytes, error)) {
+            Log::Error(error);
+            return std::nullopt;
+        }
         auto j = nlohmann::json::parse(bytes, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             Log::Error("invalid scene " + e.path + " in bundle " + path_);

@@ -75,7 +75,9 @@ private:
     // Opens an archive over bytes already read; nothing when they are no ZIP archive.
     static std::shared_ptr<AssetBundle> FromBytes(const std::string& path, std::shared_ptr<std::string> bytes);
     bool Matches(const Entry& e, std::string_view name) const;
-    bool ReadEntry(const Entry& e, std::string& out);
+    // The entry's bytes; false, with `error` saying why, when its declared sizes are refused or
+    // the read fails.
+    bool ReadEntry(const Entry& e, std::string& out, std::string& error);
     const std::vector<std::shared_ptr<Asset>>& ObjectsOf(Entry& e);
     void Close();
 

@@ -230,7 +230,7 @@ Engine::Routine<> NetworkManager::StartDownloadRequest(std::shared_ptr<WebReques
 void NetworkManager::AddDownloadEventForLua(const std::string& eventJson, TextFunction endFunc,
                                             std::function<void(const std::shared_ptr<WebRequest>&)> startFunc,
                                             TextFunction progressChangeFunc) {
-    Log::Info("AddDownloadEventForLua " + eventJson);
+    Log::Info("AddDownloadEventForLua " + std::to_string(eventJson.size()) + " bytes");
     nlohmann::json j = ParseRequest(eventJson);
     std::string url = RequireText(j, "url");
     std::string path = RequireText(j, "path");

@@ -28,9 +28,7 @@ void AppsFlyerManager::LogCustomEvent(const std::string& eventName) {
 
 void AppsFlyerManager::LogCustomEventWithParams(const std::string& eventName, const std::optional<std::string>& paramsJson) {
     auto params = EventParamText::Parse(paramsJson);
-    std::string line = "AppsFlyerLog " + eventName + ": ";
-    for (const auto& [name, value] : params) line += " (" + name + " , " + value + ")";
-    Engine::Log::Info(line);
+    Engine::Log::Info("AppsFlyerLog " + eventName + ": " + EventParamText::Describe(params));
     Sdk::Services::Get().appsFlyer().SendEvent(eventName, params);
 }
 
@@ -49,13 +47,13 @@ void AppsFlyerManager::SetCustomerUserId(const std::string& customerUserID) {
 }
 
 void AppsFlyerManager::onConversionDataSuccess(const std::string& conversionData) {
-    Engine::Log::Info("AppsFlyerLog onConversionDataSuccess " + conversionData);
+    Engine::Log::Info("AppsFlyerLog onConversionDataSuccess " + std::to_string(conversionData.size()) + " bytes");
 }
 void AppsFlyerManager::onConversionDataFail(const std::string& error) {
     Engine::Log::Info("AppsFlyerLog onConversionDataFail " + error);
 }
 void AppsFlyerManager::onAppOpenAttribution(const std::string& attributionData) {
-    Engine::Log::Info("AppsFlyerLog onAppOpenAttribution " + attributionData);
+    Engine::Log::Info("AppsFlyerLog onAppOpenAttribution " + std::to_string(attributionData.size()) + " bytes");
 }
 void AppsFlyerManager::onAppOpenAttributionFailure(const std::string& error) {
     Engine::Log::Info("AppsFlyerLog onAppOpenAttributionFailure " + error);

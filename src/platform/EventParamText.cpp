@@ -39,6 +39,12 @@ Sdk::EventParams EventParamText::Parse(const std::optional<std::string>& json) {
     return out;
 }
 
+std::string EventParamText::Describe(const Sdk::EventParams& params) {
+    std::string out;
+    for (const auto& [name, value] : params) out += " (" + name + " , " + std::to_string(value.size()) + " bytes)";
+    return out;
+}
+
 std::optional<std::string> EventParamText::Funnel(const std::optional<std::string>& key,
                                                   const std::optional<std::string>& value, int32_t ms) {
     if (!key) return std::nullopt;

@@ -21,6 +21,10 @@ public:
     static std::optional<std::string> Funnel(const std::optional<std::string>& key,
                                              const std::optional<std::string>& value, int32_t ms);
 
+    // " (name , N bytes)" for each parameter: what the log may show of parameters that can carry
+    // personal data.
+    static std::string Describe(const Sdk::EventParams& params);
+
     struct Purchase {
         float price = 0;
         std::string currency;

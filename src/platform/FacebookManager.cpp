@@ -44,7 +44,7 @@ void FacebookManager::LogPurchase(const std::string& paramsJson) {
         Engine::Log::Info(kNotInitialized);
         return;
     }
-    Engine::Log::Info("facebook LogPurchase: " + paramsJson);
+    Engine::Log::Info("facebook LogPurchase: " + std::to_string(paramsJson.size()) + " bytes");
     if (paramsJson.empty()) return;
     auto purchase = EventParamText::ParsePurchase(paramsJson);
     Fb().LogPurchase(purchase.price, purchase.currency, purchase.params);
@@ -65,7 +65,7 @@ void FacebookManager::LogCustomEventWithParams(const std::string& eventName, con
         return;
     }
     auto params = EventParamText::Parse(paramsJson);
-    Engine::Log::Info("facebook LogCustomEventWithParams: " + eventName + ": " + paramsJson.value_or(""));
+    Engine::Log::Info("facebook LogCustomEventWithParams: " + eventName + ": " + EventParamText::Describe(params));
     Fb().LogAppEvent(eventName, std::nullopt, params);
 }
 

@@ -4,7 +4,6 @@
 
 #include <execinfo.h>
 
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -23,17 +22,10 @@ const char* const kGPlusHelper = "com.zarvo.GPlusHelper";
 
 bool OnAndroid() { return Engine::GetApp().platform == Engine::Platform::Android; }
 
+// Only the depth of the native stack: its addresses would show the process's memory layout in the log.
 std::string StackTrace() {
-    void* frames[32];
-    int n = ::backtrace(frames, 32);
-    char** names = ::backtrace_symbols(frames, n);
-    std::string out;
-    for (int i = 1; names && i < n; ++i) {
-        out += names[i];
-        out += '\n';
-    }
-    std::free(names);
-    return out;
+    void* frames[64];
+    return std::to_string(::backtrace(frames, 64)) + " native frames";
 }
 
 std::string MemberText(const nlohmann::json& doc, const char* key) {

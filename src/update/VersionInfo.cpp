@@ -12,14 +12,14 @@ static Lua::Registration reg([] {
     c.Constructor<>();
     for (auto [name, field] : {std::pair<const char*, std::string*>{"urlConfigStr", &VersionInfo::urlConfigStr},
                                {"onlineVersionInfo", &VersionInfo::onlineVersionInfo}})
-        c.StaticProperty(name, [field] { return *field; }, [field](std::string v) { *field = std::move(v); });
+        c.StaticProperty(name, [f = field] { return *f; }, [f = field](std::string v) { *f = std::move(v); });
     for (auto [name, field] : {std::pair<const char*, int32_t*>{"localPatchVer", &VersionInfo::localPatchVer},
                                {"onlinePatchVer", &VersionInfo::onlinePatchVer},
                                {"dataVer", &VersionInfo::dataVer},
                                {"coreVersion", &VersionInfo::coreVersion},
                                {"cppVersion", &VersionInfo::cppVersion},
                                {"clientVersion", &VersionInfo::clientVersion}})
-        c.StaticProperty(name, [field] { return *field; }, [field](int32_t v) { *field = v; });
+        c.StaticProperty(name, [f = field] { return *f; }, [f = field](int32_t v) { *f = v; });
 });
 
 }  // namespace HostFramework

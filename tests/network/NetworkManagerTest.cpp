@@ -307,12 +307,14 @@ TEST_F(NetworkManagerTest, WatchdogAbortsAfter1200FramesWithoutData) {
 TEST_F(NetworkManagerTest, ScriptDownloadReportsJsonAndPercentText) {
     std::vector<std::string> ends, progress;
     int starts = 0;
-    net->AddDownloadEventForLua(nlohmann::json{{"url", server.Url("/file")},
+    Engine::LogCapture requestLog;
+    const std::string request = nlohmann::json{{"url", server.Url("/file?token=s3cret-token")},
                                                {"path", Target()},
                                                {"needMd5Check", 1},
                                                {"md5", "ignored"},
                                                {"totalSize", std::to_string(content_.size())}}
-                                    .dump(),
+                                    .dump();
+    net->AddDownloadEventForLua(request,
                                 [&](const std::string& j) { ends.push_back(j); },
                                 [&](const std::shared_ptr<Engine::WebRequest>& r) { starts += r != nullptr; },
                                 [&](const std::string& p) { progress.push_back(p); });
@@ -321,6 +323,9 @@ TEST_F(NetworkManagerTest, ScriptDownloadReportsJsonAndPercentText) {
     EXPECT_EQ(starts, 1);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), "100");
+    // The request's URL can carry a token: the log shows its length only.
+    EXPECT_TRUE(requestLog.Contains("AddDownloadEventForLua " + std::to_string(request.size()) + " bytes"));
+    for (const auto& e : requestLog.Entries()) EXPECT_EQ(e.text.find("s3cret-token"), std::string::npos) << e.text;
 
     Engine::LogCapture log;
     ends.clear();

@@ -99,8 +99,10 @@ TEST_F(AnalyticsTest, ParameterTextsReachAllThreeServicesAlike) {
         EXPECT_EQ(sent[0].parameters, expected) << service;
         EXPECT_TRUE(sent[1].parameters.empty()) << service;
     }
-    EXPECT_TRUE(log_.Contains("AppsFlyerLog play:  (level , 5) (mode , easy)"));
-    EXPECT_TRUE(log_.Contains(R"(facebook LogCustomEventWithParams: play: {"level": 5, "mode": "easy"})"));
+    // Parameter values can carry personal data: the log shows names and lengths only.
+    EXPECT_TRUE(log_.Contains("AppsFlyerLog play:  (level , 1 bytes) (mode , 4 bytes)"));
+    EXPECT_TRUE(log_.Contains("facebook LogCustomEventWithParams: play:  (level , 1 bytes) (mode , 4 bytes)"));
+    ExpectNeverLogged("easy");
 
     auto before = sdk().record().Events().size();
     EXPECT_THROW(fm->LogCustomEventWithParams("bad", "[1]"), Engine::ArgumentError);
@@ -112,6 +114,9 @@ TEST_F(AnalyticsTest, ParameterTextsReachAllThreeServicesAlike) {
 
     fb->LogPurchase(R"({"price": 1.99, "currency": "USD", "sku": "gem"})");
     af->TrackPurchase("gem_pack", 1.99f);
+    EXPECT_TRUE(log_.Contains("facebook LogPurchase: 48 bytes"));
+    ExpectNeverLogged("gem");
+    ExpectNeverLogged("USD");
     auto purchase = Events("facebook").back();
     EXPECT_EQ(purchase.parameters, (Sdk::EventParams{{"amount", "1.99"}, {"currency", "USD"}, {"sku", "gem"}}));
     auto afp = Events("appsflyer").back();
@@ -130,7 +135,8 @@ TEST_F(AnalyticsTest, AppsFlyerStartsOnItsFirstFrameWithTheBuildCredentials) {
     EXPECT_EQ(sim->devKey().size(), 22u);
     EXPECT_FALSE(sim->appId().empty());
     Frames(1);
-    EXPECT_TRUE(log_.Contains(R"(AppsFlyerLog onConversionDataSuccess {"media_source":"sim"})"));
+    EXPECT_TRUE(log_.Contains("AppsFlyerLog onConversionDataSuccess 22 bytes"));
+    ExpectNeverLogged("media_source");
     auto* af = AppsFlyerManager::GetInstance();
     EXPECT_EQ(af->GetAppsflyerUId(), "af-9");
     af->SetCustomerUserId("player-1");

@@ -51,7 +51,16 @@ TEST_F(SignInTest, GoogleSignInCompletesFromTheSimulatedAnswerWithoutLoggingTheT
     EXPECT_EQ(Flag("G_LOGIN"), 1);
     EXPECT_TRUE(log_.Contains("LoginGoogleBack"));
     EXPECT_TRUE(log_.Contains("OnGPlusSignIn "));
-    EXPECT_TRUE(log_.Contains("LoginCallBack Traceback: "));
+    // The trace shows its depth, never the native addresses.
+    bool traced = false;
+    for (const auto& e : log_.Entries()) {
+        if (e.text.rfind("LoginCallBack Traceback: ", 0) != 0) continue;
+        traced = true;
+        EXPECT_TRUE(e.text.ends_with(" native frames")) << e.text;
+        EXPECT_EQ(e.text.find("0x"), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find('['), std::string::npos) << e.text;
+    }
+    EXPECT_TRUE(traced);
     EXPECT_EQ(SignInManager::LoginResultState("GoogleSignIn"), 0);
     std::optional<std::string> name, gender, email;
     SignInManager::GetProfile("GoogleSignIn", name, gender, email);

@@ -1,0 +1,16 @@
+# fuzz/<name>.cpp -> libFuzzer executable fuzz_<name>; fuzz/corpus/<name>/ holds its seeds and
+# fuzz/<name>.dict its dictionary, when there is one. Built only with SHELL_FUZZ (clang).
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "SHELL_FUZZ needs clang: configure with CC=clang CXX=clang++")
+endif()
+set(FUZZ_TARGETS)
+file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
+foreach(f ${FUZZ_SOURCES})
+  get_filename_component(name ${f} NAME_WE)
+  add_executable(fuzz_${name} ${f})
+  target_link_libraries(fuzz_${name} PRIVATE ${SHELL_LINK} shell)
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  list(APPEND FUZZ_TARGETS fuzz_${name})
+endforeach()
+add_custom_target(fuzz_all DEPENDS ${FUZZ_TARGETS})
