@@ -65,7 +65,8 @@ void BM_ShellApplyPatch(benchmark::State& state) {
         fs::remove(save);
         fs::remove_all(out);
         auto request = Engine::WebRequest::Get(f.Url());
-        auto handler = std::make_shared<HostFramework::DownloadHandlerFileRange>(save.string(), request, nullptr);
+        auto handler = std::make_shared<HostFramework::DownloadHandlerFileRange>(
+            save.string(), request, static_cast<int64_t>(f.archiveSize), nullptr);
         request->SetDownloadHandler(handler);
         request->Send();
         while (!request->IsDone()) Engine::WebRequest::PumpAll();

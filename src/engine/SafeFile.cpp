@@ -1,9 +1,11 @@
 #include "engine/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -26,6 +28,15 @@ void SafeFile::WriteAllText(const fs::path& target, std::string_view content) {
 SafeFile::SafeFile(fs::path target, Sync sync) : target_(std::move(target)), temp_(TempPathFor(target_)), sync_(sync) {
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) throw std::runtime_error("cannot create " + temp_.string() + ": " + std::strerror(errno));
+}
+
+SafeFile::SafeFile(fs::path target, Sync sync, const fs::path& tempFolder) : target_(std::move(target)), sync_(sync) {
+    std::string pattern = (tempFolder / "entry-XXXXXX").string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("cannot create a temporary file in " + tempFolder.string() + ": " + std::strerror(errno));
+    temp_ = pattern;
+    // mkostemp makes the file private; the target gets the mode the same-folder form gives it.
+    if (::fchmod(fd_, 0644) != 0) Fail("cannot create " + temp_.string(), errno);
 }
 
 SafeFile::~SafeFile() {

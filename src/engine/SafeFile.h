@@ -27,6 +27,10 @@ public:
     // number of Writes, and Commit puts it in place. Destroyed without a Commit (an error, a stopped
     // job), it removes the temporary file. Errors throw std::runtime_error.
     explicit SafeFile(std::filesystem::path target, Sync sync = Sync::BeforeRename);
+    // The same with the temporary file under a unique name in `tempFolder` (on the target's file
+    // system), for writers whose targets are named by outside data: no target can then be another
+    // one's temporary file.
+    SafeFile(std::filesystem::path target, Sync sync, const std::filesystem::path& tempFolder);
     ~SafeFile();
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;

@@ -48,6 +48,9 @@ public:
     // Whole-request time-out in seconds; 0 or below: none.
     void SetTimeout(int seconds) { timeoutSeconds_ = seconds; }
     int timeout() const { return timeoutSeconds_; }
+    // Redirects followed (over http and https only); 0, the default: a redirect is the answer.
+    void SetRedirectLimit(int count) { redirectLimit_ = count; }
+    int redirectLimit() const { return redirectLimit_; }
     void SetUploadData(std::string body) { upload_ = std::move(body); }
     const std::string& uploadData() const { return upload_; }
     // Without a handler the body is discarded.
@@ -105,6 +108,7 @@ private:
     std::string upload_;
     std::shared_ptr<DownloadHandler> handler_;
     int timeoutSeconds_ = kDefaultTimeoutSeconds;
+    int redirectLimit_ = 0;
 
     void* easy_ = nullptr;        // CURL*, set while the transfer runs
     void* headerList_ = nullptr;  // curl_slist*

@@ -1,8 +1,13 @@
 #include "app/ManagerName.h"
 #include "update/LuaUnzipHelper.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -23,6 +28,8 @@
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "lua/Lua.h"
+#include "update/ArchiveGuard.h"
+#include "update/UpdateSettings.h"
 
 namespace HostFramework {
 
@@ -123,39 +130,27 @@ struct EntryCloser {
 
 std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
-[[noreturn]] void Refuse(const std::string& name, const char* why) {
-    throw std::runtime_error("Unzip refused entry \"" + name + "\": " + why);
-}
-
-// Splits the entry name into the components of its folder and its file name, refusing names that
-// could reach outside the release folder.
-bool EntryComponents(const std::string& name, std::vector<std::string>& parts) {
-    parts.clear();
-    if (name.empty() || name.back() == '/') return false;  // folder entries make nothing
-    if (name.front() == '/') Refuse(name, "rooted path");
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos) slash = name.size();
-        std::string part = name.substr(start, slash - start);
-        if (part == "..") Refuse(name, "\"..\" component");
-        if (!part.empty() && part != ".") parts.push_back(std::move(part));
-        start = slash + 1;
-    }
-    return !parts.empty();
-}
-
-bool IsSymlinkEntry(zip_t* za, zip_uint64_t index) {
+// The entry's Unix mode bits, 0 when the packer recorded none.
+unsigned UnixMode(zip_t* za, zip_uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
-    return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return 0;
+    return opsys == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
+}
+
+// The unpacker's temporary files live in a folder beside the release folder, where no entry can
+// name them; a stopped earlier run may have left some there.
+fs::path TempFolderOf(const fs::path& root) {
+    fs::path folder = root;
+    if (!folder.has_filename()) folder = folder.parent_path();
+    folder += ".~unzip";
+    return folder;
 }
 
 class Extractor {
 public:
     Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress)
-        : root_(releasePath), progress_(progress), buffer_(kCopyBuffer) {}
+        : root_(releasePath), temp_(TempFolderOf(root_)), progress_(progress), buffer_(kCopyBuffer) {}
 
     void Run(zip_source_t* source) {
         std::error_code ec;
@@ -175,63 +170,103 @@ public:
         zip_int64_t count = zip_get_num_entries(za.get(), 0);
         if (count <= 0) return;
 
-        std::vector<std::string> parts;
-        for (zip_int64_t i = 0; i < count; ++i) {
-            auto index = static_cast<zip_uint64_t>(i);
-            const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);  // names are UTF-8 bytes
-            if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za.get()));
-            std::string name = raw;
-            if (EntryComponents(name, parts)) {
-                if (IsSymlinkEntry(za.get(), index)) Refuse(name, "symbolic link");
-                WriteEntry(za.get(), index, name, parts);
+        const std::vector<Entry> entries = Plan(za.get(), static_cast<zip_uint64_t>(count));
+        fs::remove_all(temp_, ec);
+        fs::create_directories(temp_, ec);
+        if (ec) throw std::runtime_error("cannot create " + temp_.string() + ": " + ec.message());
+        struct RemoveTemp {
+            const fs::path& folder;
+            ~RemoveTemp() {
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
             }
-            float share = static_cast<float>(i + 1) / static_cast<float>(count);
+        } removeTemp{temp_};
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!entries[i].parts.empty()) WriteEntry(za.get(), i, entries[i]);
+            float share = static_cast<float>(i + 1) / static_cast<float>(entries.size());
             if (progress_) progress_(share);
             UpdateServices::Dispatch("UNZIP_PROGRESS", share);
         }
+        Flush();
     }
 
 private:
-    // Creates the entry's folders one level at a time below the root, refusing to pass through a
-    // symbolic link, so a link left in the tree cannot carry a write elsewhere.
-    fs::path PrepareFolder(const std::vector<std::string>& parts, const std::string& name) {
-        fs::path folder = root_;
-        for (size_t k = 0; k + 1 < parts.size(); ++k) folder /= parts[k];
-        if (folder == lastFolder_) return folder;
-        fs::path walk = root_;
-        for (size_t k = 0; k + 1 < parts.size(); ++k) {
-            walk /= parts[k];
-            std::error_code ec;
-            auto st = fs::symlink_status(walk, ec);
-            if (st.type() == fs::file_type::symlink) Refuse(name, "path passes through a symbolic link");
-            if (st.type() == fs::file_type::directory) continue;
-            if (!fs::create_directory(walk, ec) && ec)
-                throw std::runtime_error("cannot create " + walk.string() + ": " + ec.message());
+    struct Entry {
+        std::string name;
+        std::vector<std::string> parts;  // empty for a folder entry
+        zip_uint64_t size = 0;           // as declared
+    };
+
+    // Every entry's name, kind and size is judged before the first write, so a refused archive
+    // writes nothing. The declared total must fit the limit and the free space of the folder's file
+    // system; the real bytes are counted again while writing, since declared sizes can lie.
+    std::vector<Entry> Plan(zip_t* za, zip_uint64_t count) {
+        std::vector<Entry> entries;
+        entries.reserve(static_cast<size_t>(std::min<zip_uint64_t>(count, 65536)));
+        zip_uint64_t total = 0;
+        for (zip_uint64_t index = 0; index < count; ++index) {
+            const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);  // names are UTF-8 bytes
+            if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za));
+            Entry e;
+            e.name = raw;
+            e.parts = ArchiveGuard::Components(e.name, UnixMode(za, index));
+            zip_stat_t st;
+            if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+                throw std::runtime_error("Unzip cannot read the size of entry \"" + e.name + "\": " + zip_strerror(za));
+            e.size = e.parts.empty() ? 0 : st.size;
+            if (e.size > static_cast<zip_uint64_t>(UpdateSettings::UnpackedMaxBytes) - total) TooLarge("declares more than");
+            total += e.size;
+            entries.push_back(std::move(e));
         }
-        lastFolder_ = folder;
-        return folder;
+        std::error_code ec;
+        const fs::space_info space = fs::space(root_, ec);
+        if (!ec && total > space.available)
+            throw std::runtime_error("Unzip refused archive: it declares " + std::to_string(total) + " bytes, more than the " +
+                                     std::to_string(space.available) + " bytes free");
+        return entries;
     }
 
-    void WriteEntry(zip_t* za, zip_uint64_t index, const std::string& name, const std::vector<std::string>& parts) {
-        const fs::path target = PrepareFolder(parts, name) / parts.back();
+    [[noreturn]] static void TooLarge(const char* how) {
+        throw std::runtime_error(std::string("Unzip refused archive: it ") + how + " the limit of " +
+                                 std::to_string(UpdateSettings::UnpackedMaxBytes) + " unpacked bytes");
+    }
+
+    void WriteEntry(zip_t* za, zip_uint64_t index, const Entry& e) {
+        const fs::path target = ArchiveGuard::PrepareTarget(root_, e.parts, e.name);
         std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za, index, 0));
-        if (!entry) throw std::runtime_error("Unzip cannot open entry \"" + name + "\": " + zip_strerror(za));
-        // Entries are not synced one by one: the patch number, written synced after the whole
-        // archive, is what says it was applied.
-        Engine::SafeFile out(target, Engine::SafeFile::Sync::None);
+        if (!entry) throw std::runtime_error("Unzip cannot open entry \"" + e.name + "\": " + zip_strerror(za));
+        // Entries are not synced one by one: Flush syncs the folder's file system once at the end,
+        // before the patch number that says the archive was applied is written.
+        Engine::SafeFile out(target, Engine::SafeFile::Sync::None, temp_);
+        zip_uint64_t written = 0;
         for (;;) {
             zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
-            if (got < 0) throw std::runtime_error("Unzip cannot read entry \"" + name + "\": " + zip_file_strerror(entry.get()));
+            if (got < 0) throw std::runtime_error("Unzip cannot read entry \"" + e.name + "\": " + zip_file_strerror(entry.get()));
             if (got == 0) break;
+            written += static_cast<zip_uint64_t>(got);
+            if (written > e.size) ArchiveGuard::Refuse(e.name, "holds more than its declared size");
+            realTotal_ += static_cast<zip_uint64_t>(got);
+            if (realTotal_ > static_cast<zip_uint64_t>(UpdateSettings::UnpackedMaxBytes)) TooLarge("unpacks to more than");
             out.Write(buffer_.data(), static_cast<size_t>(got));
         }
         out.Commit();
     }
 
+    // One sync of the folder's file system puts every unpacked file and rename on the disk.
+    void Flush() {
+        const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("cannot open " + root_.string() + ": " + std::strerror(errno));
+        const int rc = ::syncfs(fd);
+        const int err = errno;
+        ::close(fd);
+        if (rc != 0) throw std::runtime_error("cannot flush " + root_.string() + ": " + std::strerror(err));
+    }
+
     fs::path root_;
+    fs::path temp_;
     const LuaUnzipHelper::ProgressCallBack& progress_;
     std::vector<char> buffer_;
-    fs::path lastFolder_;
+    zip_uint64_t realTotal_ = 0;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // Unpacks ZIP archives into a folder with progress per entry, and tests the unpacked configuration
-// files against their MD5 manifest. Entries that would land outside the folder (rooted names, ".."
-// components, symbolic links) fail the archive, and nothing is ever written outside the folder.
-// Each file is written under a temporary name beside its target and renamed over it.
+// files against their MD5 manifest. Every entry is judged by ArchiveGuard, and the declared unpacked
+// total against a limit and the free space, before the first write: a refused archive writes nothing.
+// Each file is written under a unique temporary name in a folder beside the release folder
+// ("<folder>.~unzip", where no entry can name it) and renamed over its target; the folder's file
+// system is synced once after the last file.
 #include <functional>
 #include <istream>
 #include <memory>
@@ -18,7 +20,8 @@ public:
     using ProgressCallBack = std::function<void(float)>;
 
     // Unpacks the archive held by the seekable stream (read from its start) on the calling thread.
-    // Errors throw std::runtime_error to the caller; entries written before the error stay.
+    // Errors throw std::runtime_error to the caller; entries written before an error met while
+    // writing (a read error, a size that lied) stay.
     static void StartUnzipJobSync(std::istream& zipContent, const std::string& releasePath,
                                   const ProgressCallBack& progressCallBack);
     // The same for an archive held in memory.

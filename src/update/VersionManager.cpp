@@ -222,11 +222,12 @@ Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, i
         }
         SendMessage(Message::Download, {progress, speed, size});
     };
+    bool complete = false;  // an attempt cut off at the declared size left the whole length
     for (;;) {
         CheckCanDownload();
         co_await Engine::Until([] { return !pauseDownload || useMobileData; });
 
-        const Attempt attempt = co_await DownloadAttempt(packageName, savePath, onProgress);
+        const Attempt attempt = complete ? Attempt::Succeeded : co_await DownloadAttempt(packageName, size, savePath, onProgress);
         if (attempt == Attempt::Succeeded) {
             TrackHotfixDownloadEnd();
             SendMessage(Message::DownloadSucc, {packageName});
@@ -238,40 +239,59 @@ Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, i
             co_return false;
         }
         co_await Engine::Seconds(downloadRetryInterval);
+        // The next attempt would ask for the bytes past the end: the digest decides instead.
+        std::error_code ec;
+        complete = fs::is_regular_file(savePath, ec) && static_cast<int64_t>(fs::file_size(savePath, ec)) == size;
     }
 }
 
-Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::string packageName, std::string savePath,
+Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::string packageName, int64_t size,
+                                                                         std::string savePath,
                                                                          DownloadHandlerFileRange::Progress onProgress) {
     const std::string url = JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName);
     auto request = Engine::WebRequest::Get(url);
     Engine::Log::Info("Download Update Package request: " + url);
     std::shared_ptr<DownloadHandlerFileRange> handler;
     try {
-        handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, std::move(onProgress));
+        handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, size, std::move(onProgress));
     } catch (const std::exception& e) {
         Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
         co_return Attempt::NoSaveFile;
     }
     Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " + std::to_string(handler->LocalFileSize));
     request->SetDownloadHandler(handler);
+    request->SetRedirectLimit(static_cast<int>(UpdateSettings::ArchiveMaxRedirects));
     OnPause = [weak = std::weak_ptr<Engine::WebRequest>(request)] {
         if (auto r = weak.lock()) r->Abort();
     };
     request->Send();
 
-    // A connection that stalls would hold the boot for ever: give up after a quiet spell.
+    // A connection that stalls would hold the boot for ever: give up after a quiet spell, or when the
+    // average speed over a whole window stays below the minimum (a trickle resets any idle timer).
     int64_t seenBytes = handler->CurFileSize;
     double lastActivity = RealNow();
+    int64_t windowBytes = handler->CurFileSize;
+    double windowStart = lastActivity;
     bool stalled = false;
+    bool slow = false;
     while (!request->IsDone()) {
         co_await Engine::NextFrame();
+        const double now = RealNow();
         if (handler->CurFileSize != seenBytes) {
             seenBytes = handler->CurFileSize;
-            lastActivity = RealNow();
-        } else if (!stalled && RealNow() - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
+            lastActivity = now;
+        } else if (!stalled && !slow && now - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
             stalled = true;
             request->Abort();
+        }
+        if (!stalled && !slow && now - windowStart >= UpdateSettings::ArchiveSpeedWindowSeconds) {
+            const double speed = static_cast<double>(handler->CurFileSize - windowBytes) / (now - windowStart);
+            if (speed < UpdateSettings::ArchiveMinBytesPerSecond) {
+                slow = true;
+                request->Abort();
+            }
+            windowBytes = handler->CurFileSize;
+            windowStart = now;
         }
     }
     OnPause = nullptr;
@@ -279,11 +299,27 @@ Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::st
     Engine::Log::Info("Download Update Package handler released");
 
     const long status = request->responseCode();
-    if (request->result() == Engine::WebRequest::Result::Success && status < 400) co_return Attempt::Succeeded;
+    if (handler->Overran()) {
+        Engine::Log::Error("!!!Download Update Package Error: the server sent more than the declared " +
+                           std::to_string(size) + " bytes");
+        co_return Attempt::Failed;
+    }
+    // Redirects are followed; whatever else is not the archive or its rest fails the attempt.
+    if (request->result() == Engine::WebRequest::Result::Success && (status == 200 || status == 206)) {
+        // A body shorter than declared is not the archive, whatever its status.
+        if (handler->CurFileSize == size) co_return Attempt::Succeeded;
+        Engine::Log::Error("!!!Download Update Package Error: received " + std::to_string(handler->CurFileSize) +
+                           " of the declared " + std::to_string(size) + " bytes");
+        co_return Attempt::Failed;
+    }
     if (stalled)
         Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
                            std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
-    else if (status >= 400)
+    else if (slow)
+        Engine::Log::Error("!!!Download Update Package Network Error: below " +
+                           std::to_string(static_cast<int64_t>(UpdateSettings::ArchiveMinBytesPerSecond)) + " bytes/s for " +
+                           std::to_string(static_cast<int>(UpdateSettings::ArchiveSpeedWindowSeconds)) + " s");
+    else if (status > 0 && status != 200 && status != 206)
         Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
     else
         Engine::Log::Error("!!!Download Update Package Network Error: " + request->error());

@@ -101,7 +101,7 @@ private:
     // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
     // the extraction into the hot-update root.
     Engine::Routine<bool> DownloadPackage(std::string packageName, int64_t size, std::string savePath);
-    Engine::Routine<Attempt> DownloadAttempt(std::string packageName, std::string savePath,
+    Engine::Routine<Attempt> DownloadAttempt(std::string packageName, int64_t size, std::string savePath,
                                              std::function<void(float progress, float speed)> onProgress);
     Engine::Routine<bool> VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value);
     Engine::Routine<bool> UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root);

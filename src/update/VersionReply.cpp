@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "update/UpdateSettings.h"
+
 namespace HostFramework {
 
 namespace {
@@ -94,7 +96,12 @@ VersionReply VersionReply::Parse(std::string_view body) {
         if (last.empty() || last == "." || last == "..") Bad(where + "\"file\" names no file");
         r.md5 = Text(item, "md5", where);
         auto size = ParseInt64(Text(item, "size", where));
-        if (!size || *size < 0) Bad(where + "\"size\" is not a decimal byte count");
+        if (!size) Bad(where + "\"size\" is not a decimal byte count");
+        // An archive is never empty, and a size beyond the limit would pass for any body the
+        // server sends and make progress nonsense.
+        if (*size <= 0 || *size > UpdateSettings::ArchiveMaxBytes)
+            Bad(where + "\"size\" " + std::to_string(*size) + " is not between 1 and " +
+                std::to_string(UpdateSettings::ArchiveMaxBytes) + " bytes");
         r.size = *size;
         reply.resources.push_back(std::move(r));
     }

@@ -1,6 +1,7 @@
 // A player's phone may kill the game at any moment of the hot update. Killed during the download, the
-// next start resumes the archive from its save file; killed while unpacking, the next start unpacks
-// it again. Either way the tree ends correct with the right patch number.
+// next start resumes the archive from its save file; killed while checking the digest, unpacking or
+// writing the patch number, the next start checks and unpacks it again or finds it applied. Every
+// way the tree ends byte-identical to the patch with the right number and no temporary file.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -82,9 +83,18 @@ protected:
     void ExpectCompleteTree() {
         EXPECT_EQ(ReadFile(dir / "data/data/data/res/version.txt"), "2");
         EXPECT_EQ(Unpacked(), static_cast<size_t>(kFiles));
-        for (int i : {0, 1234, kFiles - 1}) {
-            const std::string rel = "res/blob/" + std::to_string(i) + ".bytes";
-            EXPECT_EQ(ReadFile(dir / "data/data" / rel), ReadFile(dir / "patch" / rel)) << rel;
+        size_t differing = 0;
+        for (auto& e : fs::recursive_directory_iterator(dir / "patch")) {
+            if (!e.is_regular_file()) continue;
+            const fs::path rel = fs::relative(e.path(), dir / "patch");
+            if (ReadFile(dir / "data/data" / rel) != ReadFile(e.path()) && differing++ < 3) ADD_FAILURE() << rel;
+        }
+        EXPECT_EQ(differing, 0u);
+        // No torn or temporary file is left behind.
+        EXPECT_FALSE(fs::exists(dir / "data/data.~unzip"));
+        for (auto& e : fs::recursive_directory_iterator(dir / "data")) {
+            if (!e.is_regular_file()) continue;
+            EXPECT_EQ(e.path().string().find("~tmp"), std::string::npos) << e.path();
         }
     }
 
@@ -145,9 +155,26 @@ TEST_F(KilledUpdate, KilledWhileUnpackingUnpacksAgainOnTheNextStart) {
     game->Signal(SIGTERM);
     game->Wait();
     ExpectCompleteTree();
-    // No torn or temporary file is left behind.
-    for (auto& e : fs::recursive_directory_iterator(dir / "data/data")) {
-        if (!e.is_regular_file()) continue;
-        EXPECT_EQ(e.path().string().find("~tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(KilledUpdate, KilledWhileCheckingTheDigestOrWritingThePatchNumberEndsComplete) {
+    server.SetBlockDelay(std::chrono::milliseconds(0));
+    // Killed as soon as the line shows: the digest test starts after the download, and the flush and
+    // the patch number follow the last unpacked entry.
+    for (const char* moment : {"LoadingUI: Download complete", "LoadingUI: Unpacking resources:100.00%"}) {
+        SCOPED_TRACE(moment);
+        std::error_code ec;
+        fs::remove_all(dir / "data", ec);
+        {
+            auto game = Launch("first.log");
+            ASSERT_TRUE(Until(*game, [&] { return game->Output().find(moment) != std::string::npos; })) << game->Output();
+            game->Signal(SIGKILL);
+            game->Wait();
+        }
+        auto game = Launch("second.log");
+        ASSERT_TRUE(Until(*game, [&] { return fs::exists(dir / "data/data/data/res/version.txt"); })) << game->Output();
+        game->Signal(SIGTERM);
+        game->Wait();
+        ExpectCompleteTree();
     }
 }

@@ -7,6 +7,7 @@
 
 #include "support/TempDir.h"
 #include "update/LuaUnzipHelper.h"
+#include "update/UpdateSettings.h"
 #include "update/ZipFixture.h"
 
 using namespace HostFramework;
@@ -80,6 +81,11 @@ TEST(Extraction, EntriesLeavingTheFolderFailTheArchiveAndWriteNothingOutside) {
         {"nested parent", {"lua/../../evil.txt", "bad"}, "\"..\""},
         {"rooted", {"/rooted-evil/evil.txt", "bad"}, "rooted"},
         {"symlink", {"link", "../evil.txt", true}, "symbolic link"},
+        {"backslash parents", {"..\\..\\..\\escape.txt", "bad"}, "backslash"},
+        {"backslash inside", {"lua\\evil.txt", "bad"}, "backslash"},
+        {"drive letter", {"C:/evil.txt", "bad"}, "drive letter"},
+        {"drive relative", {"c:evil.txt", "bad"}, "drive letter"},
+        {"parent folder entry", {"../up/", ""}, "\"..\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -95,8 +101,9 @@ TEST(Extraction, EntriesLeavingTheFolderFailTheArchiveAndWriteNothingOutside) {
         } catch (const std::runtime_error& e) {
             EXPECT_THAT(e.what(), testing::HasSubstr(c.reason));
         }
-        EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("bad.zip", "data/ok.txt"));
-        EXPECT_THAT(progress, testing::ElementsAre(1.0f / 3));
+        // Judged before the first write: the entry before the bad one is not installed either.
+        EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("bad.zip"));
+        EXPECT_THAT(progress, testing::IsEmpty());
     }
 }
 
@@ -122,4 +129,65 @@ TEST(Extraction, DamagedArchiveFails) {
     std::string garbage(2000, 'x');
     EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(garbage), (tmp / "out").string(), nullptr),
                  std::runtime_error);
+}
+
+namespace {
+
+// Rewrites the uncompressed size both headers of entry `n` declare: a packer can write any number.
+void SetDeclaredSize(std::string& zip, int n, uint32_t size) {
+    const char le[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                        static_cast<char>(size >> 24)};
+    int local = 0, central = 0;
+    for (size_t i = 0; i + 30 < zip.size(); ++i) {
+        if (zip.compare(i, 4, "PK\x03\x04") == 0 && local++ == n) zip.replace(i + 22, 4, le, 4);
+        if (zip.compare(i, 4, "PK\x01\x02") == 0 && central++ == n) zip.replace(i + 24, 4, le, 4);
+    }
+}
+
+}  // namespace
+
+TEST(Extraction, AnEntryNamedLikeATemporaryFileIsInstalledAndNoTemporaryFileStays) {
+    TempDir tmp;
+    TestSupport::BuildZip(tmp / "t.zip", {{"t.txt.~tmp", "its own file"}, {"t.txt", "main"}, {"entry-000000", "x"}});
+    std::string bytes = ReadFile(tmp / "t.zip");
+    LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), (tmp / "data").string(), nullptr);
+    EXPECT_EQ(ReadFile(tmp / "data/t.txt.~tmp"), "its own file");
+    EXPECT_EQ(ReadFile(tmp / "data/t.txt"), "main");
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/entry-000000", "data/t.txt", "data/t.txt.~tmp", "t.zip"));
+}
+
+TEST(Extraction, StaleTemporaryFilesOfAStoppedRunAreCleared) {
+    TempDir tmp;
+    WriteFile(tmp / "data.~unzip/entry-abcdef", std::string(100, 's'));
+    TestSupport::BuildZip(tmp / "t.zip", {{"a.txt", "a"}});
+    std::string bytes = ReadFile(tmp / "t.zip");
+    LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), (tmp / "data/").string(), nullptr);
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/a.txt", "t.zip"));
+}
+
+TEST(Extraction, DeclaredOrRealSizesBeyondTheLimitRefuseTheArchive) {
+    TempDir tmp;
+    // Entries declaring nearly 4 GiB each: together past the limit, refused before any write.
+    std::vector<ZipEntry> entries;
+    const auto bombEntries = UpdateSettings::UnpackedMaxBytes / 0xFFFFFFF0LL + 1;
+    for (long long i = 0; i < bombEntries; ++i) entries.push_back({"z" + std::to_string(i) + ".bin", std::string(1000, '\0')});
+    TestSupport::BuildZip(tmp / "bomb.zip", entries);
+    std::string bomb = ReadFile(tmp / "bomb.zip");
+    for (int i = 0; i < static_cast<int>(bombEntries); ++i) SetDeclaredSize(bomb, i, 0xFFFFFFF0u);
+    try {
+        LuaUnzipHelper::StartUnzipJobSync(std::string_view(bomb), (tmp / "data").string(), nullptr);
+        ADD_FAILURE() << "extraction succeeded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("limit"));
+    }
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("bomb.zip"));
+
+    // An entry that holds more than it declares is stopped while it is written.
+    TestSupport::BuildZip(tmp / "lie.zip", {{"lie.bin", std::string(100000, 'l')}});
+    std::string lie = ReadFile(tmp / "lie.zip");
+    SetDeclaredSize(lie, 0, 10);
+    EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(lie), (tmp / "data").string(), nullptr),
+                 std::runtime_error);
+    EXPECT_FALSE(fs::exists(tmp / "data/lie.bin"));
+    EXPECT_FALSE(fs::exists(tmp / "data.~unzip"));
 }

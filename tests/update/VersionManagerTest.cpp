@@ -417,3 +417,140 @@ TEST(VersionManagerClear, ClearDownLoadDataJudgesEachFolderByItsOwnName) {
     EXPECT_FALSE(fs::exists(pd / "1to2.zip7"));
     EXPECT_TRUE(fs::exists(pd / "logs/f.txt"));
 }
+
+TEST_F(VersionManagerTest, AbsurdDeclaredArchiveSizesRefuseThePlanBeforeAnyDownload) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "x"}});
+    const std::string tooLarge = std::to_string(UpdateSettings::ArchiveMaxBytes + 1);
+    for (const std::string& size : {std::string("9223372036854775807"), std::string("0"), std::string("-1"), tooLarge}) {
+        SCOPED_TRACE(size);
+        nlohmann::json reply = nlohmann::json::parse(Reply(2, {{"1to2.zip", m}}));
+        reply["resources"][0]["size"] = size;
+        server.SetVersionReply(reply.dump());
+        messages.clear();
+        EXPECT_EQ(Boot(), false);
+        EXPECT_TRUE(Last(Msg::DownloadFailed));
+        EXPECT_FALSE(Last(Msg::Download));  // no progress shown for a size we refuse
+        EXPECT_TRUE(server.Ranges().empty());
+        EXPECT_FALSE(fs::exists(Root() / "a.txt"));
+        EXPECT_FALSE(fs::exists(VersionFile()));
+    }
+}
+
+TEST_F(VersionManagerTest, AServerSendingMoreThanDeclaredIsCutOffAtTheDeclaredSize) {
+    std::string m = AddArchive("1to2.zip", {{"a.bin", Blob(100000, 5)}});
+    const std::string archive = server.Archive("1to2.zip");
+    const std::string padded = archive + std::string(4 << 20, 'z');
+    server.http().Get("/more/1to2.zip", [padded](const httplib::Request&, httplib::Response& res) {
+        res.set_content(padded, "application/zip");
+    });
+    nlohmann::json reply = nlohmann::json::parse(Reply(2, {{"1to2.zip", m}}));
+    reply["host"] = server.Base() + "more";
+    server.SetVersionReply(reply.dump());
+    Engine::LogCapture log;
+    EXPECT_EQ(Boot(), true);  // the declared bytes are the archive; the digest accepts them
+    EXPECT_TRUE(log.Contains("!!!Download Update Package Error: the server sent more than the declared " +
+                             std::to_string(archive.size()) + " bytes"));
+    EXPECT_EQ(vm->downloadRetryTime, 1);
+    EXPECT_EQ(ReadFile(Root() / "a.bin"), Blob(100000, 5));
+    std::lock_guard<std::mutex> g(lock);
+    for (auto& s : messages) {
+        if (s.e != Msg::Download) continue;
+        const float p = std::get<float>(s.param.at(0));
+        EXPECT_TRUE(p >= 0.0f && p <= 1.0f) << p;
+        EXPECT_EQ(std::get<int64_t>(s.param.at(2)), static_cast<int64_t>(archive.size()));
+    }
+}
+
+TEST_F(VersionManagerTest, AnArchiveShorterThanDeclaredIsAFailedAttempt) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "short"}});
+    const size_t real = server.Archive("1to2.zip").size();
+    nlohmann::json reply = nlohmann::json::parse(Reply(2, {{"1to2.zip", m}}));
+    reply["resources"][0]["size"] = std::to_string(real + 10);
+    server.SetVersionReply(reply.dump());
+    Engine::LogCapture log;
+    EXPECT_EQ(Boot(), false);
+    EXPECT_TRUE(log.Contains("!!!Download Update Package Error: received " + std::to_string(real) + " of the declared " +
+                             std::to_string(real + 10) + " bytes"));
+    EXPECT_TRUE(Last(Msg::DownloadFailed));
+    EXPECT_FALSE(fs::exists(Root() / "a.txt"));
+    EXPECT_FALSE(fs::exists(VersionFile()));
+}
+
+TEST_F(VersionManagerTest, RedirectsAreFollowedAFewTimesAndOtherAnswersFailWithTheirStatus) {
+    std::string m = AddArchive("1to2.zip", {{"a.txt", "moved"}});
+    const std::string files = server.FilesUrl();
+    server.http().Get("/moved/1to2.zip", [files](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(files + "1to2.zip", 302);
+    });
+    server.http().Get("/loop/1to2.zip", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/loop/1to2.zip", 302);
+    });
+    server.http().Get("/empty/1to2.zip", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    auto Via = [&](const std::string& host) {
+        nlohmann::json reply = nlohmann::json::parse(Reply(2, {{"1to2.zip", m}}));
+        reply["host"] = server.Base() + host;
+        server.SetVersionReply(reply.dump());
+    };
+
+    Via("moved");
+    EXPECT_EQ(Boot(), true);
+    EXPECT_EQ(ReadFile(Root() / "a.txt"), "moved");
+
+    for (auto [host, status] : {std::pair<const char*, int>{"loop", 302}, {"empty", 204}}) {
+        SCOPED_TRACE(host);
+        VersionInfo::localPatchVer = 1;
+        fs::remove(VersionFile());
+        Via(host);
+        vm->downloadRetryTime = 0;
+        Engine::LogCapture log;
+        EXPECT_EQ(Boot(), false);
+        EXPECT_EQ(log.Count("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status)), 6u);
+        EXPECT_TRUE(Last(Msg::DownloadFailed));
+        EXPECT_EQ(fs::file_size(tmp / "pd/1to2.zip2"), 0u);  // no redirect or empty body reached the save file
+        fs::remove(tmp / "pd/1to2.zip2");
+    }
+}
+
+TEST_F(VersionManagerTest, ATricklingServerCountsAsAStalledAttempt) {
+    std::string m = AddArchive("1to2.zip", {{"a.bin", Blob(200000, 6)}});
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    const std::string whole = server.Archive("1to2.zip");
+    // One byte at a time, each soon enough to keep any idle timer from running out.
+    server.http().Get("/trickle/1to2.zip", [released, whole](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(whole.size(), "application/zip",
+                                 [released, whole](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (released->load()) return false;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                                     sink.write(whole.data() + offset, 1);
+                                     return true;
+                                 });
+    });
+    nlohmann::json reply = nlohmann::json::parse(Reply(2, {{"1to2.zip", m}}));
+    reply["host"] = server.Base() + "trickle";
+    server.SetVersionReply(reply.dump());
+    ASSERT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+
+    std::optional<bool> result;
+    bool done = false;
+    vm->StartRoutine(Drive(vm->StartUpdateVersion(), &result, &done));
+    const fs::path save = tmp / "pd/1to2.zip2";
+    Engine::LogCapture log;
+    // Frames without clock time until a further byte is in, then one of a quarter second.
+    const int windowFrames = static_cast<int>(UpdateSettings::ArchiveSpeedWindowSeconds * 4);
+    auto FrameWithAByte = [&] {
+        std::error_code ec;
+        const auto before = fs::exists(save) ? fs::file_size(save, ec) : 0;
+        EXPECT_TRUE(TestSupport::PollUntil([&] { return fs::exists(save) && fs::file_size(save, ec) > before; },
+                                           [&] { rt->StepFrames(1, 0.0); }, std::chrono::seconds(5)));
+        rt->StepFrames(1, 0.25);
+    };
+    for (int i = 0; i < windowFrames - 8; ++i) FrameWithAByte();
+    EXPECT_FALSE(log.Contains("bytes/s for"));  // not before the window has passed
+    for (int i = 0; i < 16 && !log.Contains("bytes/s for"); ++i) FrameWithAByte();
+    released->store(true);
+    EXPECT_TRUE(log.Contains("!!!Download Update Package Network Error: below " +
+                             std::to_string(static_cast<int64_t>(UpdateSettings::ArchiveMinBytesPerSecond)) + " bytes/s for"));
+    EXPECT_FALSE(log.Contains("no data for"));
+    EXPECT_EQ(vm->downloadRetryTime, 1);
+    vm->StopAllRoutines();
+}
