@@ -54,7 +54,10 @@ bool LoadScriptFile(lua_State* L, std::string_view name) {
         lua_pushlstring(L, msg.data(), msg.size());
         return false;
     }
-    const std::string chunkName = "@" + std::string(name);
+    // Built by append: GCC 12 at -O3 misreads "@" + string as an overlapping copy (-Wrestrict).
+    std::string chunkName;
+    chunkName.reserve(name.size() + 1);
+    chunkName.append("@").append(name);
     return Chunk::Load(L, data->data(), data->size(), chunkName.c_str()) == 0;
 }
 
