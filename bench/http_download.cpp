@@ -1,8 +1,10 @@
-// Download throughput of a 200 MB file from a local server through the download routine, next to
-// the curl command writing the same file; MD5 throughput of the frame-sliced check next to md5sum.
+// Download throughput of a 200 MB file from a local server through the download routine, with the
+// longest frame and the main thread's busy share, next to the curl command writing the same file;
+// MD5 throughput of the frame-sliced check next to md5sum.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +66,7 @@ void BM_DownloadRoutine(benchmark::State& state) {
     auto* go = Engine::SceneObject::Create("GameManager");
     auto* net = go->AddComponent<HostFramework::NetworkManager>();
     const std::string target = (s.dir / "routine.bin").string();
+    double longest = 0, busy = 0, wall = 0;
     for (auto _ : state) {
         fs::remove(target);
         int32_t code = -99;
@@ -72,14 +75,22 @@ void BM_DownloadRoutine(benchmark::State& state) {
                                              [&](int32_t c, const std::string&) { code = c, done = true; }, nullptr,
                                              nullptr));
         // Frames paced at 60 a second, one pump each, as the product runs.
-        auto next = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start;
         while (!done) {
+            const auto frameStart = std::chrono::steady_clock::now();
             rt.Step(1.0 / 60.0);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+            longest = std::max(longest, took);
+            busy += took;
             next += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(next);
         }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (code != 0) state.SkipWithError(("download failed: " + std::to_string(code)).c_str());
     }
+    state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["main_busy_share"] = wall > 0 ? busy / wall : 0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 BENCHMARK(BM_DownloadRoutine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

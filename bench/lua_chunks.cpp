@@ -1,6 +1,8 @@
-// Load rate of plain and encrypted script chunks (chunks per second and bytes per second).
+// Load time of plain and encrypted script chunks, interleaved load by load so that both see the
+// same machine: the plain load is the anchor of the encrypted one.
 #include <benchmark/benchmark.h>
 
+#include "Paired.h"
 #include "lua/Lua.h"
 
 namespace {
@@ -13,23 +15,23 @@ std::string MakeScript(size_t functions) {
     return s + "return M\n";
 }
 
-void LoadChunk(benchmark::State& st, bool encrypted) {
+void PlainVsEncryptedChunk(benchmark::State& st) {
     const std::string plain = MakeScript(size_t(st.range(0)));
-    const std::string chunk = encrypted ? Lua::Chunk::Encrypt(plain) : plain;
+    const std::string encrypted = Lua::Chunk::Encrypt(plain);
     Lua::State s;
     lua_State* L = s.L();
-    for (auto _ : st) {
+    auto load = [&](const std::string& chunk) {
         if (Lua::Chunk::Load(L, chunk.data(), chunk.size(), "=bench") != 0) st.SkipWithError(lua_tostring(L, -1));
         lua_settop(L, 0);
-    }
-    st.SetItemsProcessed(st.iterations());
-    st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(chunk.size()));
+    };
+    const int batch = st.range(0) >= 1000 ? 1 : 50;
+    BenchPaired::Run(
+        st, batch, [&] { for (int i = 0; i < batch; ++i) load(plain); },
+        [&] { for (int i = 0; i < batch; ++i) load(encrypted); });
+    st.SetBytesProcessed(int64_t(st.iterations()) * batch * int64_t(plain.size() + encrypted.size()));
 }
-
-void PlainChunk(benchmark::State& st) { LoadChunk(st, false); }
-void EncryptedChunk(benchmark::State& st) { LoadChunk(st, true); }
-BENCHMARK(PlainChunk)->Arg(10)->Arg(1000);
-BENCHMARK(EncryptedChunk)->Arg(10)->Arg(1000);
+BENCHMARK(PlainVsEncryptedChunk)->Arg(10)->Iterations(400);
+BENCHMARK(PlainVsEncryptedChunk)->Arg(1000)->Iterations(100);
 
 }  // namespace
 

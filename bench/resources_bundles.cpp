@@ -1,14 +1,20 @@
-// Opening and releasing bundles in dependency chains, synchronously and across frames, and the
-// per-frame cost of polling live load tasks.
+// Opening and releasing bundles in dependency chains, synchronously and across frames, the
+// per-frame cost of polling live load tasks, and large bundles (2,000 and 5,000 assets) opened and
+// read asset by asset next to plain libzip doing the same.
 #include <benchmark/benchmark.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "Paired.h"
 #include "app/AppConst.h"
 #include "engine/App.h"
+#include "engine/AssetBundle.h"
 #include "engine/AsyncOperation.h"
 #include "engine/Runtime.h"
 #include "resources/AssetManager.h"
@@ -23,7 +29,10 @@ namespace {
 
 constexpr int kChains = 50, kChainLength = 10;  // 500 bundles
 
-std::string Name(int chain, int link) { return "c" + std::to_string(chain) + "_" + std::to_string(link); }
+std::string Name(int chain, int link) {
+    std::string name = "c";  // appended: GCC 12 at -O3 misreads "c" + string as an overlapping copy
+    return name.append(std::to_string(chain)).append("_").append(std::to_string(link));
+}
 std::string Bundle(int chain, int link) { return Name(chain, link) + AppConst::ExtName; }
 
 // Packs 500 one-asset bundles, each depending on the one before it in its chain, into a package.
@@ -120,6 +129,62 @@ void BM_PollLiveTasks(benchmark::State& state) {
     BundleManager::Init("data");
 }
 BENCHMARK(BM_PollLiveTasks)->Unit(benchmark::kMicrosecond);
+
+// A bundle of `assets` small text assets, written with libzip (deflated, as bundles are packed).
+struct LargeBundle {
+    TestSupport::TempDir temp;
+    std::string path = (temp.path() / "large.bundle").string();
+    std::vector<std::string> names;
+    explicit LargeBundle(int assets) {
+        int err = 0;
+        zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        if (!z) std::abort();
+        for (int i = 0; i < assets; ++i) {
+            names.push_back("assets/items/item" + std::to_string(i) + ".txt");
+            std::string text = "item " + std::to_string(i) + " " + std::string(200, char('a' + i % 26));
+            void* copy = std::malloc(text.size());
+            std::copy(text.begin(), text.end(), static_cast<char*>(copy));
+            zip_source_t* src = zip_source_buffer(z, copy, text.size(), 1);
+            if (!src || zip_file_add(z, names.back().c_str(), src, ZIP_FL_ENC_UTF_8) < 0) std::abort();
+        }
+        if (zip_close(z) != 0) std::abort();
+    }
+};
+
+// Open the bundle, read every asset once by its name, close: ours through AssetBundle (which also
+// makes the asset objects), the anchor through libzip's own name lookup and reads.
+void BM_LargeBundleVsLibzip(benchmark::State& state) {
+    Shared();  // the runtime
+    const LargeBundle bundle(static_cast<int>(state.range(0)));
+    std::string bytes;
+    auto anchor = [&] {
+        int err = 0;
+        zip_t* z = zip_open(bundle.path.c_str(), ZIP_RDONLY, &err);
+        if (!z) return state.SkipWithError("libzip cannot open the bundle");
+        for (const auto& name : bundle.names) {
+            zip_int64_t index = zip_name_locate(z, name.c_str(), 0);
+            zip_stat_t st;
+            if (index < 0 || zip_stat_index(z, zip_uint64_t(index), 0, &st) != 0) return state.SkipWithError("no entry");
+            zip_file_t* f = zip_fopen_index(z, zip_uint64_t(index), 0);
+            bytes.resize(size_t(st.size));
+            zip_fread(f, bytes.data(), bytes.size());
+            zip_fclose(f);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        zip_discard(z);
+    };
+    auto ours = [&] {
+        auto b = Engine::AssetBundle::LoadFromFile(bundle.path);
+        if (!b) return state.SkipWithError("cannot open the bundle");
+        for (const auto& name : bundle.names)
+            if (!b->LoadAsset(name)) return state.SkipWithError("asset missing");
+        b->Unload(true);
+    };
+    BenchPaired::Run(state, 1, anchor, ours);
+    state.counters["assets"] = double(state.range(0));
+}
+BENCHMARK(BM_LargeBundleVsLibzip)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeBundleVsLibzip)->Arg(5000)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,19 +1,27 @@
-// Frames encoded (Send into a pooled chunk) and decoded (codec cut plus Receive) per second, and
-// round trips per second against the devserver's game part on loopback: through TcpChannel, and
-// with a plain blocking Asio client on the same server in the same run for comparison.
+// Frames encoded (Send into a pooled chunk) and decoded (the byte stream cut into receives of at
+// most 1,024 bytes, as the socket hands them in, so frames span receives), with the heap
+// allocations per frame and the pool's size; round trips against the devserver's game part on
+// loopback through TcpChannel, ticked in a busy loop and once per 60 fps frame, next to a plain
+// blocking Asio client on the same server in the same run. The devserver's frame log stays off
+// unless SHELL_BENCH_FRAME_LOG is set.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <asio.hpp>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "AllocCount.h"
 #include "network/BytesAllocator.h"
 #include "network/TcpChannel.h"
 #include "network/TcpStreamCoDec.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -34,39 +42,57 @@ void BM_EncodeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeFrame)->Arg(16)->Arg(256)->Arg(4096);
 
-void BM_DecodeFrames(benchmark::State& state) {
-    // A receive of 1,024 bytes holding as many whole frames as fit, as the socket layer hands them in.
-    std::string one = Frame(static_cast<size_t>(state.range(0)));
-    std::string read;
-    while (read.size() + one.size() <= 1024) read += one;
-    if (read.empty()) read = one;
-    const int64_t perRead = static_cast<int64_t>(read.size() / one.size());
+// One iteration is one receive: a pooled chunk of up to 1,024 bytes of a stream of whole frames.
+void BM_DecodeReceives(benchmark::State& state) {
+    const std::string one = Frame(static_cast<size_t>(state.range(0)));
+    std::string stream;
+    while (stream.size() < 256 * 1024) stream += one;
     Network::TcpStreamCoDec codec;
     Network::ByteChunk body;
-    for (auto _ : state) {
-        codec.Decode(reinterpret_cast<const uint8_t*>(read.data()), static_cast<int32_t>(read.size()));
+    size_t pos = 0;
+    int64_t frames = 0;
+    auto receive = [&] {
+        const size_t n = std::min<size_t>(1024, stream.size() - pos);
+        Network::ByteChunk chunk = Network::BytesAllocator::Get(static_cast<int32_t>(n));
+        std::copy_n(stream.data() + pos, n, chunk.data());
+        codec.Decode(chunk);
         while (codec.GetReceivedObject(body)) {
             benchmark::DoNotOptimize(body.data());
             body.Dispose();
+            ++frames;
         }
-    }
-    state.SetItemsProcessed(state.iterations() * perRead);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(read.size()));
+        pos = (pos + n) % stream.size();
+    };
+    for (size_t i = 0; i < 2 * stream.size() / 1024; ++i) receive();  // steady state: buffers grown
+    frames = 0;
+    const uint64_t allocsBefore = BenchAlloc::Count();
+    for (auto _ : state) receive();
+    const double allocs = double(BenchAlloc::Count() - allocsBefore);
+    state.counters["frames"] = double(frames);
+    state.counters["allocs_per_frame"] = frames ? allocs / double(frames) : 0;
+    state.counters["pool_kib"] = double(Network::BytesAllocator::AllocBytesNum()) / 1024;
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(frames);
+    state.SetBytesProcessed(state.iterations() * 1024);
 }
-BENCHMARK(BM_DecodeFrames)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(BM_DecodeReceives)->Arg(16)->Arg(256)->Arg(4096)->Arg(16384);
 
 class DevServer {
 public:
     DevServer() {
         int out[2];
         if (pipe(out) != 0) return;
+        const bool frameLog = std::getenv("SHELL_BENCH_FRAME_LOG") != nullptr;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
             std::string bin = std::string(SHELL_BIN_DIR) + "/devserver";
-            execl(bin.c_str(), bin.c_str(), "--root", ".", "--http-port", "0", "--tcp-port", "0", nullptr);
+            const std::string root = root_.str();
+            execl(bin.c_str(), bin.c_str(), "--root", root.c_str(), "--http-port", "0", "--tcp-port", "0", "--frame-log",
+                  frameLog ? "on" : "off", nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -91,6 +117,7 @@ public:
     uint16_t port = 0;
 
 private:
+    TestSupport::TempDir root_;
     pid_t pid_ = -1;
     FILE* out_ = nullptr;
 };
@@ -100,26 +127,60 @@ DevServer& Server() {
     return server;
 }
 
-void BM_RoundTripChannel(benchmark::State& state) {
-    if (!Server().port) return state.SkipWithError("devserver did not start");
-    Network::TcpChannel channel("127.0.0.1", Server().port, "bench");
+struct Client {
+    Network::TcpChannel channel{"127.0.0.1", Server().port, "bench"};
     bool connected = false;
     int replies = 0;
-    channel.OnConnectFinish = [&](bool ok) { connected = ok; };
-    channel.OnRevData = [&](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                            const std::string&, std::string_view) { ++replies; };
-    channel.Connect();
-    while (!connected && channel.state() != Network::ConnectionState::STOPPED) channel.Tick(0);
-    if (!connected) return state.SkipWithError("connect failed");
-    std::string payload(static_cast<size_t>(state.range(0)), 'p');
-    for (auto _ : state) {
-        int want = replies + 1;
-        channel.Send(1, 2, 3, 4, "sess", 5, 6, 7, 8, 9, payload);
-        while (replies < want && channel.IsConnected()) channel.Tick(0);
+    Client() {
+        channel.OnConnectFinish = [this](bool ok) { connected = ok; };
+        channel.OnRevData = [this](int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                   const std::string&, std::string_view) { ++replies; };
+        channel.Connect();
+        while (!connected && channel.state() != Network::ConnectionState::STOPPED) channel.Tick(0);
     }
+};
+
+void BM_RoundTripChannel(benchmark::State& state) {
+    if (!Server().port) return state.SkipWithError("devserver did not start");
+    Client c;
+    if (!c.connected) return state.SkipWithError("connect failed");
+    std::string payload(static_cast<size_t>(state.range(0)), 'p');
+    auto roundTrip = [&] {
+        int want = c.replies + 1;
+        c.channel.Send(1, 2, 3, 4, "sess", 5, 6, 7, 8, 9, payload);
+        while (c.replies < want && c.channel.IsConnected()) c.channel.Tick(0);
+    };
+    for (int i = 0; i < 100; ++i) roundTrip();  // steady state
+    const uint64_t allocsBefore = BenchAlloc::Count();
+    for (auto _ : state) roundTrip();
+    state.counters["allocs_per_rt"] = double(BenchAlloc::Count() - allocsBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RoundTripChannel)->Arg(16)->Arg(512)->UseRealTime();
+BENCHMARK(BM_RoundTripChannel)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->UseRealTime();
+
+// The product ticks once a frame: a round trip takes whole frames.
+void BM_RoundTripChannelFramePaced(benchmark::State& state) {
+    if (!Server().port) return state.SkipWithError("devserver did not start");
+    Client c;
+    if (!c.connected) return state.SkipWithError("connect failed");
+    std::string payload(static_cast<size_t>(state.range(0)), 'p');
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    int64_t frames = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        int want = c.replies + 1;
+        c.channel.Send(1, 2, 3, 4, "sess", 5, 6, 7, 8, 9, payload);
+        while (c.replies < want && c.channel.IsConnected()) {
+            next += kFrame;
+            std::this_thread::sleep_until(next);
+            c.channel.Tick(1.0f / 60);
+            ++frames;
+        }
+    }
+    state.counters["frames_per_rt"] = double(frames) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RoundTripChannelFramePaced)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->Iterations(20)->UseRealTime();
 
 void BM_RoundTripPlainAsio(benchmark::State& state) {
     if (!Server().port) return state.SkipWithError("devserver did not start");
@@ -135,7 +196,7 @@ void BM_RoundTripPlainAsio(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RoundTripPlainAsio)->Arg(16)->Arg(512)->UseRealTime();
+BENCHMARK(BM_RoundTripPlainAsio)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->UseRealTime();
 
 }  // namespace
 

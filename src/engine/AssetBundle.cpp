@@ -108,8 +108,33 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
             assetNames_.push_back(entryPath);
         entries_.push_back(Entry{std::move(entryPath), kind, i, {}, false});
     }
+    IndexAssetNames();
     Loaded().push_back(this);
     if (!scenePaths_.empty()) EnsureSceneSource();
+}
+
+void AssetBundle::IndexAssetNames() {
+    assetIndex_.reserve(assetNames_.size() * 2);
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (e.kind == AssetKind::Scene) continue;
+        assetIndex_.push_back(NameKey{e.path, i});
+        std::string_view stem = EntryStem(e.path);
+        if (!IEquals(stem, e.path)) assetIndex_.push_back(NameKey{stem, i});
+    }
+    std::sort(assetIndex_.begin(), assetIndex_.end(), [](const NameKey& a, const NameKey& b) {
+        if (LessIgnoreCase(a.name, b.name)) return true;
+        return !LessIgnoreCase(b.name, a.name) && a.entry < b.entry;
+    });
+}
+
+template <class Visit>
+bool AssetBundle::ForEachAssetMatch(std::string_view name, Visit&& visit) const {
+    auto it = std::lower_bound(assetIndex_.begin(), assetIndex_.end(), name,
+                               [](const NameKey& k, std::string_view n) { return LessIgnoreCase(k.name, n); });
+    for (; it != assetIndex_.end() && IEquals(it->name, name); ++it)
+        if (visit(it->entry)) return true;
+    return false;
 }
 
 AssetBundle::~AssetBundle() {
@@ -181,9 +206,7 @@ bool AssetBundle::Matches(const Entry& e, std::string_view name) const {
 
 bool AssetBundle::Contains(std::string_view name) const {
     if (!archive_) return false;
-    for (auto& e : entries_)
-        if (e.kind != AssetKind::Scene && Matches(e, name)) return true;
-    return false;
+    return ForEachAssetMatch(name, [](uint32_t) { return true; });
 }
 
 bool AssetBundle::ReadEntry(const Entry& e, std::string& out, std::string& error) {
@@ -239,12 +262,16 @@ const std::vector<std::shared_ptr<Asset>>& AssetBundle::ObjectsOf(Entry& e) {
 
 Ref<Asset> AssetBundle::LoadAsset(std::string_view name, const AssetType& type) {
     if (!archive_) return {};
-    for (auto& e : entries_) {
-        if (e.kind == AssetKind::Scene || !Matches(e, name)) continue;
-        for (auto& obj : ObjectsOf(e))
-            if (obj->assetType().Is(type)) return Ref<Asset>(obj.get());
-    }
-    return {};
+    Ref<Asset> found;
+    ForEachAssetMatch(name, [&](uint32_t entry) {
+        for (auto& obj : ObjectsOf(entries_[entry]))
+            if (obj->assetType().Is(type)) {
+                found = Ref<Asset>(obj.get());
+                return true;
+            }
+        return false;
+    });
+    return found;
 }
 
 std::shared_ptr<AssetBundleRequest> AssetBundle::LoadAssetAsync(std::string_view name, const AssetType& type) {
@@ -302,6 +329,7 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects) {
         }
         e.objects.clear();
     }
+    assetIndex_.clear();
     entries_.clear();
     assetNames_.clear();
     scenePaths_.clear();

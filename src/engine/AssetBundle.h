@@ -87,6 +87,18 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::string> assetNames_;
     std::vector<std::string> scenePaths_;
+    // Asset entries by full path and by stem, ordered without regard to case and then by archive
+    // order, so a lookup is one binary search instead of a scan of every entry.
+    struct NameKey {
+        std::string_view name;  // into the entry's path
+        uint32_t entry;
+    };
+    std::vector<NameKey> assetIndex_;
+    void IndexAssetNames();
+    // Visits the indexes of the asset entries matching `name`, in archive order, until `visit`
+    // answers true; whether it did.
+    template <class Visit>
+    bool ForEachAssetMatch(std::string_view name, Visit&& visit) const;
 };
 
 class AssetBundleCreateRequest : public AsyncOperation {

@@ -54,7 +54,10 @@ bool LoadScriptFile(lua_State* L, std::string_view name) {
         lua_pushlstring(L, msg.data(), msg.size());
         return false;
     }
-    const std::string chunkName = "@" + std::string(name);
+    // Built by append: GCC 12 at -O3 misreads "@" + string as an overlapping copy (-Wrestrict).
+    std::string chunkName;
+    chunkName.reserve(name.size() + 1);
+    chunkName.append("@").append(name);
     return Chunk::Load(L, data->data(), data->size(), chunkName.c_str()) == 0;
 }
 
@@ -149,11 +152,28 @@ int SetFieldFn(lua_State* L) {
     lua_settable(L, 1);
     return 0;
 }
+
+// [table, key, args...]: calls table[key](args...) when it is a function; answers whether it was.
+// Lookup and call share one protected call.
+int CallFieldFn(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, 1);
+    if (!lua_isfunction(L, -1)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    lua_replace(L, 2);
+    lua_remove(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    lua_pushboolean(L, 1);
+    return 1;
+}
 }  // namespace
 
 namespace detail {
 char kGetFieldKey;
 char kSetFieldKey;
+char kCallFieldKey;
 
 // The helpers are made once per state, so a field lookup creates no function object.
 void PushHelper(lua_State* L, char* key, lua_CFunction fn) {
@@ -173,6 +193,12 @@ void ProtectedGetField(lua_State* L, int table, std::string_view key) {
     lua_pushvalue(L, table);
     lua_pushlstring(L, key.data(), key.size());
     ProtectedCall(L, base, 2, 1);
+}
+
+void PushCallField(lua_State* L, int table, std::string_view key) {
+    PushHelper(L, &kCallFieldKey, CallFieldFn);
+    lua_pushvalue(L, table);
+    lua_pushlstring(L, key.data(), key.size());
 }
 
 void ProtectedSetField(lua_State* L, int table, std::string_view key) {

@@ -1,8 +1,11 @@
 #include "network/BytesAllocator.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -12,24 +15,28 @@ namespace Network {
 
 namespace {
 
-struct FreeRange {
-    int32_t offset;
+struct BackingArray;
+
+// A free range as the best-fit set holds it. Every free range has its own entry, so equal lengths
+// in any number of arrays all stay findable; among equal lengths the most recently freed comes first.
+struct SetEntry {
     int32_t length;
+    uint64_t stamp;
+    BackingArray* array;
+    int32_t offset;
+    bool operator<(const SetEntry& o) const { return length != o.length ? length < o.length : stamp > o.stamp; }
+};
+
+struct FreeRange {
+    int32_t length;
+    uint64_t stamp;  // the range's key in the set
 };
 
 struct BackingArray {
     std::unique_ptr<uint8_t[]> bytes;
     int32_t size = 0;
-    std::vector<FreeRange> freeList;  // in the order the ranges were appended
-};
-
-// The free set offers at most one range per length; adding a length that is present replaces the
-// range held there, and the displaced range stays free in its array's list until a returned
-// neighbour merges it in.
-struct SetEntry {
-    int32_t length;
-    BackingArray* array;
-    int32_t offset;
+    std::pmr::map<int32_t, FreeRange> freeRanges;  // by offset, so both neighbours are found at once
+    explicit BackingArray(std::pmr::memory_resource* nodes) : freeRanges(nodes) {}
 };
 
 // One record per chunk handed out, so that a chunk given back twice or made up by its holder is
@@ -44,24 +51,25 @@ struct Slot {
 
 struct Pool {
     std::mutex mutex;
+    // Set and map nodes are recycled here under the pool mutex, so steady traffic allocates nothing.
+    std::pmr::unsynchronized_pool_resource nodes;
     std::vector<std::unique_ptr<BackingArray>> arrays;
     std::unordered_map<const uint8_t*, BackingArray*> byBytes;
-    std::vector<SetEntry> set;  // sorted by length, unique lengths
+    std::pmr::set<SetEntry> set{&nodes};
     std::vector<Slot> slots;
     std::vector<int32_t> freeSlots;
     int64_t allocBytesNum = 0;
     int32_t handedOut = 0;
+    uint64_t nextStamp = 0;
 
-    void SetAdd(BackingArray* array, FreeRange r) {
-        auto it = std::lower_bound(set.begin(), set.end(), r.length,
-                                   [](const SetEntry& e, int32_t len) { return e.length < len; });
-        if (it != set.end() && it->length == r.length) *it = SetEntry{r.length, array, r.offset};
-        else set.insert(it, SetEntry{r.length, array, r.offset});
+    void AddFree(BackingArray* array, int32_t offset, int32_t length) {
+        uint64_t stamp = nextStamp++;
+        array->freeRanges.emplace(offset, FreeRange{length, stamp});
+        set.insert(SetEntry{length, stamp, array, offset});
     }
-    void SetRemoveLength(int32_t length) {
-        auto it = std::lower_bound(set.begin(), set.end(), length,
-                                   [](const SetEntry& e, int32_t len) { return e.length < len; });
-        if (it != set.end() && it->length == length) set.erase(it);
+    void RemoveFree(BackingArray* array, std::pmr::map<int32_t, FreeRange>::iterator it) {
+        set.erase(SetEntry{it->second.length, it->second.stamp, array, it->first});
+        array->freeRanges.erase(it);
     }
     int32_t TakeSlot(BackingArray* array, int32_t offset, int32_t length) {
         int32_t index;
@@ -114,33 +122,21 @@ ByteChunk BytesAllocator::Get(int32_t len) {
     Pool& p = ThePool();
     std::lock_guard lock(p.mutex);
     ByteChunk chunk;
-    auto it = std::lower_bound(p.set.begin(), p.set.end(), len,
-                               [](const SetEntry& e, int32_t l) { return e.length < l; });
+    auto it = p.set.lower_bound(SetEntry{len, UINT64_MAX, nullptr, 0});
     if (it != p.set.end()) {
         SetEntry found = *it;
-        p.set.erase(it);
-        auto& list = found.array->freeList;
-        list.erase(std::find_if(list.begin(), list.end(),
-                                [&](const FreeRange& r) { return r.offset == found.offset; }));
-        if (found.length > len) {
-            FreeRange rest{found.offset + len, found.length - len};
-            list.push_back(rest);
-            p.SetAdd(found.array, rest);
-        }
+        p.RemoveFree(found.array, found.array->freeRanges.find(found.offset));
+        if (found.length > len) p.AddFree(found.array, found.offset + len, found.length - len);
         chunk.bytes_ = found.array->bytes.get();
         chunk.offset_ = found.offset;
         chunk.slot_ = p.TakeSlot(found.array, found.offset, len);
     } else {
         int64_t size = (static_cast<int64_t>(len) + AllocateMultiplier - 1) / AllocateMultiplier * AllocateMultiplier;
         if (size > INT32_MAX) throw Engine::ArgumentError("ByteChunk length too large");
-        auto array = std::make_unique<BackingArray>();
+        auto array = std::make_unique<BackingArray>(&p.nodes);
         array->bytes = std::make_unique<uint8_t[]>(static_cast<size_t>(size));  // zero-filled
         array->size = static_cast<int32_t>(size);
-        if (size > len) {
-            FreeRange rest{len, static_cast<int32_t>(size - len)};
-            array->freeList.push_back(rest);
-            p.SetAdd(array.get(), rest);
-        }
+        if (size > len) p.AddFree(array.get(), len, static_cast<int32_t>(size - len));
         BackingArray* raw = array.get();
         p.byBytes.emplace(raw->bytes.get(), raw);
         p.arrays.push_back(std::move(array));
@@ -168,35 +164,20 @@ void BytesAllocator::Return(ByteChunk& chunk) {
         slot.length != chunk.length_)
         throw Engine::ArgumentError("Return ByteChunk not in use!!!");
 
-    FreeRange merged{chunk.offset_, chunk.length_};
-    auto& list = array->freeList;
-    int prev = -1, next = -1;
-    for (int i = 0; i < static_cast<int>(list.size()) && (prev < 0 || next < 0); ++i) {
-        if (list[i].offset == merged.offset + merged.length) next = i;
-        else if (list[i].offset + list[i].length == merged.offset) prev = i;
+    int32_t offset = chunk.offset_, length = chunk.length_;
+    auto& ranges = array->freeRanges;
+    auto next = ranges.find(offset + length);
+    if (next != ranges.end()) {
+        length += next->second.length;
+        p.RemoveFree(array, next);
     }
-    FreeRange before{}, after{};
-    if (prev >= 0) before = list[prev];
-    if (next >= 0) after = list[next];
-    // Erase the higher index first so the lower one stays valid.
-    if (prev > next) {
-        list.erase(list.begin() + prev);
-        if (next >= 0) list.erase(list.begin() + next);
-    } else {
-        if (next >= 0) list.erase(list.begin() + next);
-        if (prev >= 0) list.erase(list.begin() + prev);
+    auto prev = ranges.lower_bound(offset);
+    if (prev != ranges.begin() && (--prev)->first + prev->second.length == offset) {
+        offset = prev->first;
+        length += prev->second.length;
+        p.RemoveFree(array, prev);
     }
-    if (prev >= 0) {
-        p.SetRemoveLength(before.length);
-        merged.offset = before.offset;
-        merged.length += before.length;
-    }
-    if (next >= 0) {
-        p.SetRemoveLength(after.length);
-        merged.length += after.length;
-    }
-    list.push_back(merged);
-    p.SetAdd(array, merged);
+    p.AddFree(array, offset, length);
 
     slot.live = false;
     ++slot.generation;
@@ -228,6 +209,7 @@ void BytesAllocator::Reset() {
     p.set.clear();
     p.byBytes.clear();
     p.arrays.clear();
+    p.nextStamp = 0;
     p.slots.clear();
     p.freeSlots.clear();
     p.allocBytesNum = 0;

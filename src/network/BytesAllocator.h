@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide pool of byte ranges carved from large arrays that are never released. Free ranges
-// are found by best fit on their length and merged with their free neighbours when they come back.
+// are found by best fit on their length (every free range stays findable, whatever its length) and
+// merged with their free neighbours when they come back.
 // Every call takes the one pool mutex, so any thread may use it.
 #include <cstdint>
 

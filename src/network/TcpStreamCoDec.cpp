@@ -131,9 +131,14 @@ bool TcpStreamCoDec::Decode(const uint8_t* data, int32_t length) {
 }
 
 bool TcpStreamCoDec::GetReceivedObject(ByteChunk& body) {
-    if (_recvMsg.empty()) return false;
-    body = std::move(_recvMsg.front());
-    _recvMsg.pop_front();
+    if (_recvHead == _recvMsg.size()) return false;
+    body = std::move(_recvMsg[_recvHead++]);
+    // Taken frames leave the front once they are half the list, so a holder that takes fewer than
+    // arrive does not grow it without bound.
+    if (_recvHead * 2 > _recvMsg.size()) {
+        _recvMsg.erase(_recvMsg.begin(), _recvMsg.begin() + std::ptrdiff_t(_recvHead));
+        _recvHead = 0;
+    }
     return true;
 }
 

@@ -3,8 +3,8 @@
 // session id, the payload). The codec writes frames and cuts the game server's byte stream into
 // frame bodies.
 #include <cstdint>
-#include <deque>
 #include <string_view>
+#include <vector>
 
 #include "network/ByteChunk.h"
 
@@ -54,7 +54,10 @@ private:
     int64_t _maxFrameSize;
     ByteChunk _splitBuff;
     int32_t _curSplitPos = 0;
-    std::deque<ByteChunk> _recvMsg;
+    // Cut frames not yet taken, from _recvHead on; emptied (capacity kept) once all are taken, so
+    // steady traffic allocates nothing here.
+    std::vector<ByteChunk> _recvMsg;
+    size_t _recvHead = 0;
     bool _broken = false;
 };
 

@@ -1,6 +1,7 @@
 #include "resources/BundleManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
@@ -40,7 +41,38 @@ struct StackEntry {
     ~StackEntry() { Stack().pop_back(); }
 };
 
-void Remove(std::vector<std::shared_ptr<BundleTask>>& list, const BundleTask* task) {
+// The cached and the in-flight tasks by source and path (as paths compare), so that finding one
+// does not walk its list. Each list holds a path once.
+using TaskIndex = std::unordered_map<std::string, std::shared_ptr<BundleTask>>;
+TaskIndex& CacheIndex() {
+    static TaskIndex index;
+    return index;
+}
+TaskIndex& FlightIndex() {
+    static TaskIndex index;
+    return index;
+}
+
+std::string KeyOf(std::string_view path, LoadSource source) {
+    std::string key;
+    key.reserve(path.size() + 1);
+    key.push_back(static_cast<char>('0' + static_cast<int>(source)));
+    for (char c : path) key.push_back(LoadManager::PathKeyChar(c));
+    return key;
+}
+
+void Add(std::vector<std::shared_ptr<BundleTask>>& list, TaskIndex& index, std::shared_ptr<BundleTask> task) {
+    index.emplace(KeyOf(task->path, task->source), task);
+    list.push_back(std::move(task));
+}
+
+void Unindex(TaskIndex& index, const BundleTask* task) {
+    auto it = index.find(KeyOf(task->path, task->source));
+    if (it != index.end() && it->second.get() == task) index.erase(it);
+}
+
+void Remove(std::vector<std::shared_ptr<BundleTask>>& list, TaskIndex& index, const BundleTask* task) {
+    Unindex(index, task);
     auto it = std::find_if(list.begin(), list.end(), [task](auto& t) { return t.get() == task; });
     if (it != list.end()) list.erase(it);
 }
@@ -54,19 +86,14 @@ void BundleManager::Init(const std::string& manifestName) {
     manifest = m.As<Engine::AssetBundleManifest>();
 }
 
-std::shared_ptr<BundleTask> BundleManager::FindTaskImpl(const std::string& path, LoadSource source,
-                                                        const std::vector<std::shared_ptr<BundleTask>>& list) {
-    for (auto& t : list)
-        if (t->PathEquals(path, source)) return t;
-    return nullptr;
-}
-
 std::shared_ptr<BundleTask> BundleManager::FindCache(const std::string& path, LoadSource source) {
-    return FindTaskImpl(path, source, m_Cache);
+    auto it = CacheIndex().find(KeyOf(path, source));
+    return it == CacheIndex().end() ? nullptr : it->second;
 }
 
 std::shared_ptr<BundleTask> BundleManager::FindLoadTask(const std::string& path, LoadSource source) {
-    return FindTaskImpl(path, source, m_Taskes);
+    auto it = FlightIndex().find(KeyOf(path, source));
+    return it == FlightIndex().end() ? nullptr : it->second;
 }
 
 const std::vector<std::string>* BundleManager::GetDirectDependencies(const std::string& path, LoadSource) {
@@ -108,18 +135,18 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, 
     task->SetBundle(LoadManager::LoadAssetBundle(path, source));
     task->dependencies = std::move(deps);
     // A bundle that failed to open is cached all the same, with no bundle.
-    m_Cache.push_back(task);
+    Add(m_Cache, CacheIndex(), task);
     return std::make_shared<LoadTaskR>(task);
 }
 
 void BundleManager::CompleteInFlight(const std::shared_ptr<BundleTask>& task) {
     for (auto& d : task->dependencies) {
         auto dep = std::dynamic_pointer_cast<BundleTask>(d->task());
-        if (dep && FindTaskImpl(dep->path, dep->source, m_Taskes) == dep) CompleteInFlight(dep);
+        if (dep && FindLoadTask(dep->path, dep->source) == dep) CompleteInFlight(dep);
     }
     task->FinishNow();
-    Remove(m_Taskes, task.get());
-    m_Cache.push_back(task);
+    Remove(m_Taskes, FlightIndex(), task.get());
+    Add(m_Cache, CacheIndex(), task);
 }
 
 std::shared_ptr<LoadTaskR> BundleManager::LoadAsync(const std::string& path, LoadSource source) {
@@ -145,7 +172,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadAsyncImpl(const std::string& path,
     task->path = path;
     task->source = source;
     task->dependencies = std::move(deps);
-    m_Taskes.push_back(task);
+    Add(m_Taskes, FlightIndex(), task);
     return std::make_shared<LoadTaskR>(task);
 }
 
@@ -157,7 +184,8 @@ void BundleManager::UpdateTaskes() {
     for (size_t i = 0; i < m_Taskes.size(); ++i) {
         auto& t = m_Taskes[i];
         if (t->isDone()) {
-            if (t->error().empty()) m_Cache.push_back(std::move(t));
+            Unindex(FlightIndex(), t.get());
+            if (t->error().empty()) Add(m_Cache, CacheIndex(), std::move(t));
         } else {
             if (keep != i) m_Taskes[keep] = std::move(t);
             ++keep;
@@ -176,13 +204,14 @@ void BundleManager::UnloadAssetBundles(const std::string& path, LoadSource sourc
     for (auto& d : task->dependencies)
         if (d->task()) taken.push_back(d->task()->path);
     task->ReleaseBundleAssets();
-    Remove(m_Cache, task.get());
+    Remove(m_Cache, CacheIndex(), task.get());
     for (auto& name : taken) UnloadAssetBundles(name, source);
 }
 
 void BundleManager::UnloadAllAssetBundles(bool unloadAsset) {
     auto cache = std::move(m_Cache);
     m_Cache.clear();
+    CacheIndex().clear();
     for (auto& t : cache) {
         if (unloadAsset)
             t->ReleaseBundleAssets();
@@ -191,6 +220,7 @@ void BundleManager::UnloadAllAssetBundles(bool unloadAsset) {
     }
     auto taskes = std::move(m_Taskes);
     m_Taskes.clear();
+    FlightIndex().clear();
     for (auto& t : taskes) t->Destroy();
 }
 

@@ -53,8 +53,6 @@ private:
     static std::shared_ptr<LoadTaskR> LoadAsyncImpl(const std::string& path, LoadSource source);
     static void CompleteInFlight(const std::shared_ptr<BundleTask>& task);
     static std::shared_ptr<LoadTaskR> AddReference(const std::shared_ptr<BundleTask>& task);
-    static std::shared_ptr<BundleTask> FindTaskImpl(const std::string& path, LoadSource source,
-                                                    const std::vector<std::shared_ptr<BundleTask>>& list);
 
     static inline std::vector<std::shared_ptr<BundleTask>> m_Cache;   // finished, in finishing order
     static inline std::vector<std::shared_ptr<BundleTask>> m_Taskes;  // in flight, in starting order

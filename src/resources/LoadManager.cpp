@@ -94,12 +94,12 @@ std::string LoadManager::StandardizePath(std::string path) {
     return path;
 }
 
-bool LoadManager::PathCharEquals(char c1, char c2) {
-    if (c1 == '\\') c1 = '/';
-    if (c2 == '\\') c2 = '/';
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    return lower(c1) == lower(c2);
+char LoadManager::PathKeyChar(char c) {
+    if (c == '\\') return '/';
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
+
+bool LoadManager::PathCharEquals(char c1, char c2) { return PathKeyChar(c1) == PathKeyChar(c2); }
 
 bool LoadManager::PathEquals(std::optional<std::string_view> a, std::optional<std::string_view> b) {
     if (!a || !b) return !a && !b;

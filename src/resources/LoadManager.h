@@ -25,6 +25,8 @@ public:
     // Case-insensitive, a backslash counting as a slash; two missing paths are equal.
     static bool PathEquals(std::optional<std::string_view> path1, std::optional<std::string_view> path2);
     static bool PathCharEquals(char c1, char c2);
+    // The form of a path character that equal path characters share (for keys of path maps).
+    static char PathKeyChar(char c);
     static std::string GetFullPath(const std::string& path, LoadSource source);
     static bool FileExists(const std::string& path, LoadSource source = LoadSource::Auto);
     static int64_t GetFileSize(const std::string& path, LoadSource source = LoadSource::Auto);

@@ -87,21 +87,44 @@ TEST_F(BytesAllocatorTest, ReturningInAnyOrderMergesBackIntoOneRange) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
-TEST_F(BytesAllocatorTest, EqualLengthsInTwoArraysOfferOnlyTheLastAdded) {
+TEST_F(BytesAllocatorTest, EqualLengthsInTwoArraysAreBothOffered) {
     ByteChunk a = BytesAllocator::Get(1000);  // array A, free (A, 1000, 24)
-    ByteChunk b = BytesAllocator::Get(1000);  // array B, free (B, 1000, 24) replaces A's in the set
+    ByteChunk b = BytesAllocator::Get(1000);  // array B, free (B, 1000, 24)
     ASSERT_NE(a.bytes(), b.bytes());
     ByteChunk small = BytesAllocator::Get(24);
-    EXPECT_EQ(small.bytes(), b.bytes());
-    ByteChunk other = BytesAllocator::Get(24);  // A's rest is not offered
-    EXPECT_NE(other.bytes(), a.bytes());
-    EXPECT_EQ(BytesAllocator::AllocBytesNum(), 3 * 1024);
-    uint8_t* arrayA = a.bytes();
-    a.Dispose();  // merges A's hidden rest back in
-    ByteChunk wholeA = BytesAllocator::Get(1024);
-    EXPECT_EQ(wholeA.bytes(), arrayA);
-    EXPECT_EQ(wholeA.offset(), 0);
-    EXPECT_EQ(BytesAllocator::AllocBytesNum(), 3 * 1024);
+    EXPECT_EQ(small.bytes(), b.bytes());  // the most recently freed first
+    ByteChunk other = BytesAllocator::Get(24);
+    EXPECT_EQ(other.bytes(), a.bytes());
+    EXPECT_EQ(other.offset(), 1000);
+    EXPECT_EQ(BytesAllocator::AllocBytesNum(), 2 * 1024);
+}
+
+// Long interleaved runs of what the TCP channel does must reuse the free space: the pool stays
+// within a small factor of the most bytes ever held at once.
+TEST_F(BytesAllocatorTest, LongInterleavedRunsStayNearThePeakLiveBytes) {
+    int64_t live = 0, peak = 0;
+    auto hold = [&](ByteChunk& slot, int32_t len) {
+        live -= slot.length();
+        slot = BytesAllocator::Get(len);
+        live += len;
+        peak = std::max(peak, live);
+    };
+    // 298-byte frames cut out of 1,024-byte receives, with a split buffer carried between them.
+    ByteChunk receive, split, frame;
+    for (int i = 0; i < 20000; ++i) {
+        hold(receive, 1 + (i * 389) % 1024);
+        hold(split, 1024 + (i % 3) * 298);
+        hold(frame, 298);
+    }
+    receive.Dispose();
+    split.Dispose();
+    frame.Dispose();
+    live = 0;
+    // 64 chunks held at once and replaced out of order, as frames queued and acknowledged are.
+    std::vector<ByteChunk> held(64);
+    for (uint32_t i = 0; i < 200000; ++i) hold(held[(i * 2654435761u) % held.size()], 38 + (i * 97) % 900);
+    EXPECT_LE(BytesAllocator::AllocBytesNum(), 4 * peak) << "peak live bytes " << peak;
+    held.clear();
 }
 
 TEST_F(BytesAllocatorTest, RefusedReturnsLeaveThePoolUnchanged) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,25 @@ TEST(TcpDevServerTest, AnswersEachFrameWithItsHeaderAndEchoOrStatedPayload) {
         ASSERT_TRUE(ex.Pump([&] { return ex.replies.size() == 2; }));
         EXPECT_EQ(ex.ids, (std::vector<int32_t>{1, 2, 3, 4, 6, 250, 7, 8, 9}));
         EXPECT_EQ(ex.replies[1], std::make_pair(std::string("sid"), c.expected));
+    }
+}
+
+TEST(TcpDevServerTest, LogsEveryFrameUnlessTheLogIsOff) {
+    struct Case {
+        std::vector<std::string> options;
+        bool logged;
+    } cases[] = {{{}, true}, {{"--frame-log", "off"}, false}};
+    for (const auto& c : cases) {
+        TestSupport::TempDir root;
+        {
+            DevServerProcess server(root.str(), c.options);
+            ASSERT_NE(server.tcpPort, 0);
+            Exchange ex(server.tcpPort);
+            ASSERT_TRUE(ex.Pump([&] { return ex.connected; }));
+            ex.channel.Send(1, 2, 3, 4, "sid", 250, 6, 7, 8, 9, "ping");
+            ASSERT_TRUE(ex.Pump([&] { return ex.replies.size() == 1; }));
+        }
+        EXPECT_EQ(std::filesystem::exists(root / "frames.log"), c.logged);
     }
 }
 

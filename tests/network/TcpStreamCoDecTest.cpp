@@ -68,6 +68,27 @@ TEST(TcpStreamCoDecTest, CutsFramesWhereverTheStreamIsSplit) {
     EXPECT_EQ(delivered, 3u);
 }
 
+TEST(TcpStreamCoDecTest, FramesComeOutInOrderWhenTakenFewerThanArrive) {
+    TcpStreamCoDec codec;
+    std::vector<std::string> sent, taken;
+    ByteChunk body;
+    for (int round = 0; round < 6; ++round) {
+        std::string stream;
+        for (int i = 0; i < 3; ++i) {
+            WireFrame f = Frame(round * 3 + i, 0, 0, "", std::string(size_t(round + i), 'x'));
+            sent.push_back(f.Bytes().substr(4));
+            stream += f.Bytes();
+        }
+        ASSERT_TRUE(Feed(codec, stream));
+        for (int i = 0; i < 2 && codec.GetReceivedObject(body); ++i) {  // two taken per three arrived
+            taken.emplace_back(reinterpret_cast<const char*>(body.data()), static_cast<size_t>(body.length()));
+            body.Dispose();
+        }
+    }
+    for (auto& rest : Drain(codec)) taken.push_back(rest);
+    EXPECT_EQ(taken, sent);
+}
+
 TEST(TcpStreamCoDecTest, SplitBufferGrowsByDoublingForALongFrame) {
     int32_t before = Network::BytesAllocator::HandedOutCount();
     {

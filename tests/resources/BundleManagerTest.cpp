@@ -168,3 +168,22 @@ TEST_F(ResourceFixture, HandlesOnTheCurrentSlotAndForgottenTasks) {
     EXPECT_TRUE(h->IsDone());  // a wait on it ends instead of failing every frame
     EXPECT_EQ(Count(kCommon), 1);
 }
+
+TEST_F(ResourceFixture, LookupsFollowATaskFromFlightToCacheToGone) {
+    const std::string spelled = "UI\\Cover" + kExt;  // case and separators do not matter
+    auto h = BundleManager::LoadAsync(kCover);
+    EXPECT_EQ(BundleManager::FindLoadTask(spelled), h->task());
+    EXPECT_FALSE(BundleManager::FindCache(spelled));
+    EXPECT_FALSE(BundleManager::FindLoadTask(spelled, LoadSource::Package));
+    Frames(1);
+    EXPECT_FALSE(BundleManager::FindLoadTask(spelled));
+    EXPECT_EQ(BundleManager::FindCache(spelled), h->task());
+    BundleManager::UnloadAssetBundles(kCover);
+    EXPECT_FALSE(BundleManager::FindCache(spelled));
+    // Loaded again after it was released: a new task, found in its turn.
+    auto again = BundleManager::LoadTask(kCover);
+    EXPECT_NE(again->task(), h->task());
+    EXPECT_EQ(BundleManager::FindCache(spelled), again->task());
+    BundleManager::UnloadAllAssetBundles();
+    EXPECT_FALSE(BundleManager::FindCache(spelled));
+}

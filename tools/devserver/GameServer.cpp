@@ -3,7 +3,8 @@
 // payload or the text given with "--tcp-reply TEXT". A frame with an impossible length closes its
 // connection. The frame parsing here is the peer's own, independent of the client's codec. Every frame
 // received is appended to ROOT/frames.log as one line of hexadecimal bytes, length field included, so
-// a test or a demo can read what was on the wire.
+// a test or a demo can read what was on the wire; "--frame-log off" leaves the log out (benchmarks,
+// where it would cost a file append per frame and grow without bound).
 #include <asio.hpp>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ private:
             if (ec) return self->Stop();
             size_t sessionLength = self->body_[kBodyHeader - 1];
             if (kBodyHeader + sessionLength > self->body_.size()) return self->Stop();
-            self->LogFrame();
+            if (!self->frameLog_.empty()) self->LogFrame();
             self->Answer(kBodyHeader + sessionLength);
             self->ReadLength();
         });
@@ -133,7 +134,7 @@ DevServer::ServiceRegistrar reg([](DevServer::Config& c) -> std::function<void()
     auto server = std::make_shared<GameServer>();
     if (std::string text = c.Option("--tcp-reply"); !text.empty())
         server->reply = std::make_shared<const std::string>(std::move(text));
-    server->frameLog = c.root + "/frames.log";
+    if (c.Option("--frame-log") != "off") server->frameLog = c.root + "/frames.log";
     asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), c.tcpPort);
     std::error_code ec;
     server->acceptor.open(endpoint.protocol(), ec);
