@@ -193,3 +193,23 @@ TEST_F(BootEndToEnd, TheSecondStartsDumpShowsTheLobbysStyledTitle) {
     EXPECT_EQ(badge["components"][0]["text"], "VIP");
     EXPECT_EQ(badge["components"][0]["quads"], 3 * 61);
 }
+
+TEST_F(BootEndToEnd, TheSampleFetchesAndUnpacksAnExtraPackOnWorkerJobsWhileFramesRun) {
+    auto entry = nlohmann::json::parse(ReadFile(kSample / "server/1to2.json"));
+    auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
+    config["extra"] = {{"file", entry["file"]}, {"md5", entry["md5"]}, {"size", std::stoll(entry["size"].get<std::string>())}};
+    WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+
+    auto run = Start();
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Extra: download { \"errorCode\": 0, \"response\": \"succ\"",
+                                     "Extra: unpack { \"errorCode\": 0,", "frames ran meanwhile"}))
+        << run.output;
+    const size_t at = run.output.rfind("Extra: ", run.output.find(" frames ran meanwhile"));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stoi(run.output.substr(at + 7)), 1) << "the main thread went on with its frames";
+    EXPECT_TRUE(ReadFile(dir / ("data/extra/" + entry["file"].get<std::string>())) == ReadFile(kSample / "server/1to2.zip"))
+        << "the archive arrived byte-identical";
+    EXPECT_EQ(ReadFile(dir / "data/extra/unpacked/Lua/GameBuild.lua"),
+              ReadFile(kSampleSource / "patches/2/Lua/GameBuild.lua"));
+}

@@ -13,6 +13,7 @@
 #include "network/GZipDecompresser.h"
 #include "network/TcpTestPeer.h"
 #include "support/ScriptHost.h"
+#include "support/Gzip.h"
 #include "support/PollUntil.h"
 
 using HostFramework::GZipDecompresser;
@@ -20,19 +21,7 @@ using HostFramework::ThreadJob;
 
 namespace {
 
-std::string GzipOf(const std::string& text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using TestSupport::GzipOf;
 
 // Starts the job and polls it, with a bounded deadline, until the pool thread has finished it.
 std::shared_ptr<ThreadJob> RunJob(const std::string& input) {

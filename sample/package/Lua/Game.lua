@@ -1,7 +1,8 @@
 -- The entry module of the sample game. The host runs it when the scripts start and calls these hooks.
 -- On start it opens a channel to the game server named in the URL configuration, sends a login frame,
 -- logs the answer and moves on to its first own state, the lobby. When the URL configuration names a
--- shop, the sample shop opens the store as well.
+-- shop, the sample shop opens the store as well; when it names an extra pack, the sample fetches and
+-- unpacks it on worker jobs.
 Game = Game or {}
 
 local json = require("cjson")
@@ -11,6 +12,7 @@ local MSG_LOGIN = 1001
 local USER_ID = 42
 Game.build = require("GameBuild")
 local Shop = require("Shop")
+local Extra = require("Extra")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -26,9 +28,12 @@ local function showLobby()
     Util.Log("Game: lobby title styled as " .. title.nameType)
 end
 
--- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop (if any) is done.
+-- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop and extra pack (if
+-- any) are done.
 local function quitWhenDone()
-    if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) then Engine.Application.Quit() end
+    if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) and (not Game.extra or Extra.done) then
+        Engine.Application.Quit()
+    end
 end
 
 function Lobby:onBegin()
@@ -45,6 +50,8 @@ local function readConfig()
     local server = config.gameServer or {}
     Game.quitWhenLoggedIn = config.quitWhenLoggedIn == true
     Game.shop = config.shop
+    Game.extra = config.extra
+    Game.downLoadServerUrl = config.downLoadServerUrl
     return server.host or "127.0.0.1", server.port or 8751
 end
 
@@ -52,6 +59,7 @@ function Game.OnInitOK()
     Game.started = true
     local host, port = readConfig()
     if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
+    if Game.extra then Extra.Fetch(Game.downLoadServerUrl, Game.extra, quitWhenDone) end
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager
     local channel = tcp:CreateChannel(host, port, "game")

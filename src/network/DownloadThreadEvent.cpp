@@ -1,0 +1,212 @@
+#include "network/DownloadThreadEvent.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/Util.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Md5.h"
+#include "lua/Lua.h"
+#include "network/CommandConst.h"
+#include "network/ThreadEventType.h"
+
+namespace HostFramework {
+
+namespace fs = std::filesystem;
+using Engine::HttpClient;
+using Engine::Log;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File Open(const std::string& path, const char* mode) {
+    File f(std::fopen(path.c_str(), mode));
+    if (!f) throw std::runtime_error(std::string(std::strerror(errno)) + ": " + path);
+    return f;
+}
+
+// Count and total of the running download, read by progress steps when they run.
+struct Progress {
+    std::atomic<int64_t> count{0};
+    std::atomic<int64_t> total{0};
+};
+
+}  // namespace
+
+DownloadThreadEvent::DownloadThreadEvent(std::string url, std::string path, OnComplete onComplete,
+                                         ProgressChange progressChange)
+    : AbstractThreadEvent(ThreadEventType::DOWNLOAD),
+      _url(std::move(url)),
+      _onComplete(std::move(onComplete)),
+      _progressChange(std::move(progressChange)) {
+    setPath(std::move(path));
+}
+
+DownloadThreadEvent::DownloadThreadEvent(std::string url, std::string path, Lua::Function endFunc,
+                                         Lua::Function progressFunc)
+    : AbstractThreadEvent(ThreadEventType::DOWNLOAD),
+      _url(std::move(url)),
+      _endFuncForLua(std::move(endFunc)),
+      _progressFuncForLua(std::move(progressFunc)) {
+    setPath(std::move(path));
+}
+
+void DownloadThreadEvent::setPath(std::string path) {
+    _path = std::move(path);
+    const size_t slash = _path.rfind('/');
+    _saveDir = slash == std::string::npos ? std::string() : _path.substr(0, slash);
+    _fileName = slash == std::string::npos ? std::string() : _path.substr(slash + 1);
+    _tempFileName = _path + ".temp";
+}
+
+bool DownloadThreadEvent::checkMd5() const { return Engine::Md5::SameDigest(_realMd5, _md5); }
+
+void DownloadThreadEvent::Deliver(const Result& result) const {
+    AbstractThreadEvent::Deliver([endFunc = _endFuncForLua, onComplete = _onComplete, result] {
+        if (endFunc) endFunc.Call(formatJson(result.code, result.response, result.message));
+        else if (onComplete) onComplete(result.code, result.message);
+    });
+}
+
+bool DownloadThreadEvent::DoDownload() {
+    Running running(*this);
+    if (!running) return false;
+    Result result;
+    Log::Info("download File start " + _url);
+    if (_url.empty()) {
+        result.message = "url error";
+        Deliver(result);
+        return false;
+    }
+    // A path without a folder has nowhere to put its temp file: a failure, not an error thrown
+    // on the worker thread.
+    if (_saveDir.empty()) {
+        result.message = "path error " + _path;
+        Deliver(result);
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(_saveDir, ec);
+    if (!fs::is_directory(_saveDir, ec)) {
+        result.message = _saveDir + " directory create fail";
+        Deliver(result);
+        return false;
+    }
+    try {
+        if (fs::exists(_path)) {
+            if (Engine::Md5::SameDigest(Engine::Md5::OfFile(_path, Engine::Md5::Case::Lower), _md5)) {
+                Deliver({CommandConst::COMMAND_SUCCEED, "succ", ""});
+                return true;
+            }
+            Log::Info("exits file md5 check error delete redownload");
+            fs::remove(_path);
+        }
+        if (Fetch(result)) Verify(result);
+    } catch (const WebFailure& failure) {
+        Log::Warning("download network error " + failure.statusName);
+        result = {failure.code, "", failure.message};
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("download File Exception") + e.what());
+        result = {CommandConst::DOWNLOAD_FILE_EXCEPTION, "", "download File Exception"};
+    }
+    Deliver(result);
+    return true;
+}
+
+bool DownloadThreadEvent::Fetch(Result& result) {
+    File file = Open(_tempFileName, "ab");
+    _currentLength = static_cast<int64_t>(fs::file_size(_tempFileName));
+    // Without a size the server's length decides; with one, a temp file that holds it is done.
+    if (_size > 0 && _currentLength >= _size) return true;
+
+    HttpClient request = HttpClient::Get(_url);
+    request.SetUserAgent(_userAgent);
+    for (const auto& [name, value] : _headers) request.SetRequestHeader(name, value);
+    const bool ranged = _currentLength > 0;
+    if (ranged) request.SetRange(static_cast<uint64_t>(_currentLength));
+    request.SetConnectTimeout(_connectTimeout);
+    request.SetReadWriteTimeout(_readWriteTimeout);
+
+    auto progress = std::make_shared<Progress>();
+    progress->count = _currentLength;
+    bool accepted = false;
+    std::string writeError;
+    auto head = [&](const HttpClient::Response& answer) {
+        Log::Info("request.GetResponse() " + answer.reason());
+        if (answer.status != 200 && answer.status != 206) return false;
+        // A whole answer to a range request: the file starts again.
+        if (answer.status == 200 && ranged) {
+            file = Open(_tempFileName, "wb");
+            _currentLength = 0;
+            progress->count = 0;
+        }
+        accepted = true;
+        progress->total = answer.contentLength >= 0 ? _currentLength + answer.contentLength : 0;
+        return true;
+    };
+    auto body = [&](const char* data, size_t length) {
+        if (std::fwrite(data, 1, length, file.get()) != length) {
+            writeError = std::string(std::strerror(errno)) + ": " + _tempFileName;
+            return false;
+        }
+        const int64_t count = progress->count += static_cast<int64_t>(length);
+        const int64_t total = progress->total;
+        const float fraction = total > 0 ? static_cast<float>(count) / static_cast<float>(total) : 0.0f;
+        AbstractThreadEvent::Deliver([fn = _progressFuncForLua, cb = _progressChange, progress, fraction] {
+            if (fn) fn.Call(fraction);
+            else if (cb) cb(progress->count, progress->total);
+        });
+        return true;
+    };
+    const HttpClient::Response answer = request.Send(body, head);
+    if (std::fflush(file.get()) != 0 && writeError.empty()) writeError = std::string(std::strerror(errno)) + ": " + _tempFileName;
+    if (!writeError.empty()) throw std::runtime_error(writeError);
+    if (answer.status != 0 && !accepted) {
+        // Any other status ends the download with that status; the temp file stays for a resume.
+        result = {static_cast<int32_t>(answer.status), "", answer.reason()};
+        return false;
+    }
+    if (answer.failed()) {
+        const std::string statusName(HttpClient::FailureName(answer.failure));
+        if (answer.failure == HttpClient::Failure::NameResolution)
+            throw WebFailure{CommandConst::NAME_RESOLUTION_FAILURE, answer.error, statusName};
+        // A body that ends before its announced length is a stream that cannot be read on.
+        if (answer.failure == HttpClient::Failure::ConnectionClosed)
+            throw WebFailure{CommandConst::HTTP_WEB_EXCEPTION, "download stream can't read", statusName};
+        throw WebFailure{CommandConst::HTTP_WEB_EXCEPTION, answer.error, statusName};
+    }
+    return true;
+}
+
+void DownloadThreadEvent::Verify(Result& result) {
+    _realMd5 = Engine::Md5::OfFile(_tempFileName, Engine::Md5::Case::Lower);
+    const auto length = static_cast<int64_t>(fs::file_size(_tempFileName));
+    Log::Info("Download succ " + std::to_string(Util::GetTime()) + " " + std::to_string(length) + " " +
+              std::to_string(_size));
+    Log::Info("checkMd5 succ " + std::to_string(Util::GetTime()));
+    Log::Info("file real md5: " + _realMd5);
+    Log::Info("need md5: " + _md5);
+    // An empty file is no download, whatever the check says.
+    if (length > 0 && (checkMd5() || !_needMd5Check)) {
+        Log::Info(_tempFileName);
+        fs::rename(_tempFileName, _path);
+        Log::Info(_path);
+        Log::Info("copy succ " + std::to_string(Util::GetTime()));
+        result = {CommandConst::COMMAND_SUCCEED, "succ", ""};
+        return;
+    }
+    fs::remove(_tempFileName);
+    result = {-1, "", "download incomplete file"};
+}
+
+}  // namespace HostFramework
