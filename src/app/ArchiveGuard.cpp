@@ -1,11 +1,19 @@
 #include "app/ArchiveGuard.h"
 
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <stdexcept>
 #include <system_error>
 
 namespace HostFramework {
+
+unsigned ArchiveGuard::UnixMode(zip_t* archive, uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0 || opsys != ZIP_OPSYS_UNIX) return 0;
+    return attributes >> 16;
+}
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,13 @@
 // an entry must be a plain file or folder (no link or device), and the folders on the way must not
 // pass through a link already in the tree. Components are compared one by one, never as string
 // prefixes. Refusals throw std::runtime_error naming the entry.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct zip;  // an open archive of the ZIP reader
 
 namespace HostFramework {
 
@@ -15,6 +18,8 @@ class ArchiveGuard {
 public:
     // What the archive says an entry is, from its Unix mode bits (0 when the packer gave none).
     static bool IsPlainKind(unsigned unixMode);
+    // The Unix mode bits an archive records for its entry `index`, 0 when the packer gave none.
+    static unsigned UnixMode(struct zip* archive, uint64_t index);
 
     // The entry's components below the folder, "." and empty ones dropped; empty for a folder entry
     // (a name ending in '/'). Throws for a name that could reach outside the folder, or for an entry

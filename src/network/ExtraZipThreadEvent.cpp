@@ -29,14 +29,6 @@ struct EntryCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-// The entry's Unix mode bits, 0 when the packer gave none.
-unsigned UnixMode(zip_t* za, zip_uint64_t index) {
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0 || opsys != ZIP_OPSYS_UNIX) return 0;
-    return attributes >> 16;
-}
-
 }  // namespace
 
 ExtraZipThreadEvent::ExtraZipThreadEvent(std::string zipFile, std::string path, OnComplete onComplete,
@@ -94,7 +86,7 @@ void ExtraZipThreadEvent::Extract() {
         const std::string name = raw;
         // An empty name writes nothing, like a folder entry.
         const std::vector<std::string> parts =
-            name.empty() ? std::vector<std::string>{} : ArchiveGuard::Components(name, UnixMode(za.get(), index));
+            name.empty() ? std::vector<std::string>{} : ArchiveGuard::Components(name, ArchiveGuard::UnixMode(za.get(), index));
         if (!parts.empty()) {
             const fs::path target = ArchiveGuard::PrepareTarget(root, parts, name);
             std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za.get(), index, 0));

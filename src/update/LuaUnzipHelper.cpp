@@ -28,7 +28,7 @@
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "lua/Lua.h"
-#include "update/ArchiveGuard.h"
+#include "app/ArchiveGuard.h"
 #include "update/UpdateSettings.h"
 
 namespace HostFramework {
@@ -130,14 +130,6 @@ struct EntryCloser {
 
 std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
-// The entry's Unix mode bits, 0 when the packer recorded none.
-unsigned UnixMode(zip_t* za, zip_uint64_t index) {
-    zip_uint8_t opsys = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return 0;
-    return opsys == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
-}
-
 // The unpacker's temporary files live in a folder beside the release folder, where no entry can
 // name them; a stopped earlier run may have left some there.
 fs::path TempFolderOf(const fs::path& root) {
@@ -209,7 +201,7 @@ private:
             if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za));
             Entry e;
             e.name = raw;
-            e.parts = ArchiveGuard::Components(e.name, UnixMode(za, index));
+            e.parts = ArchiveGuard::Components(e.name, ArchiveGuard::UnixMode(za, index));
             zip_stat_t st;
             if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
                 throw std::runtime_error("Unzip cannot read the size of entry \"" + e.name + "\": " + zip_strerror(za));
