@@ -11,6 +11,7 @@ local MSG_LOGIN = 1001
 local USER_ID = 42
 Game.build = require("GameBuild")
 local Shop = require("Shop")
+local Touch = require("Touch")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -50,6 +51,7 @@ end
 
 function Game.OnInitOK()
     Game.started = true
+    Touch.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"))
     local host, port = readConfig()
     if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
