@@ -281,3 +281,36 @@ TEST_F(PointerInputTest, LifecycleListenerForwardsTriggersAndVisibility) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointerInputTest, LinkSpansAreColouredAndAPointerClickOnOneReportsIt) {
+    auto* label = SceneObject::Create("Label");
+    label->SetParent(canvas_);
+    RectOf(label)->sizeDelta = {400, 40};
+    auto* text = label->AddComponent<Text>();
+    text->text = "go http://a.b now";
+    auto* link = label->AddComponent<LinkText>();
+    std::vector<std::string> clicked;
+    link->AddRegex("https?://(?:[!-~]+\\.)+[!-~]+", Color{1, 0, 0, 1}, [&](const std::string& s) { clicked.push_back(s); });
+    text->Rebuild();
+    const auto& v = text->mesh().vertices();
+    ASSERT_EQ(v.size(), 17u * 4);
+    EXPECT_EQ(v[3 * 4].color, ToColor32(Color{1, 0, 0, 1})) << "first character of the link";
+    EXPECT_EQ(v[12 * 4].color, ToColor32(Color{1, 0, 0, 1})) << "last character of the link";
+    EXPECT_EQ(v[13 * 4].color, ToColor32(text->color)) << "after the link";
+
+    // The centre of a character inside the link, from the mesh back to the screen.
+    const Rect screen = RectOf(label)->ScreenRect();
+    const glm::vec2 origin = screen.min + screen.size() * RectOf(label)->pivot;
+    const glm::vec2 c = (glm::vec2(v[7 * 4].position) + glm::vec2(v[7 * 4 + 2].position)) * 0.5f + origin;
+    input_.PointerDown(0, c);
+    input_.PointerUp(0, c);
+    EXPECT_EQ(clicked, std::vector<std::string>{"http://a.b"});
+    const glm::vec2 before = (glm::vec2(v[0].position) + glm::vec2(v[2].position)) * 0.5f + origin;
+    input_.PointerDown(0, before);
+    input_.PointerUp(0, before);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+}  // namespace
