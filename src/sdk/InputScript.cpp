@@ -1,14 +1,69 @@
 #include "sdk/InputScript.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputModule.h"
 #include "sdk/SimConfig.h"
 
 namespace Sdk {
+
+namespace {
+
+glm::vec2 Position(const nlohmann::json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+        throw SimError(where + " must be a screen position [x, y]");
+    return {v[0].get<float>(), v[1].get<float>()};
+}
+
+InputScript::Step ParseAction(const nlohmann::json& s, const std::string& where) {
+    using Action = InputScript::Action;
+    InputScript::Step step;
+    static const std::pair<const char*, Action> kActions[] = {{"click", Action::Click}, {"down", Action::Down}, {"move", Action::Move},
+                                                              {"up", Action::Up},       {"wheel", Action::Wheel}, {"keyDown", Action::KeyDown},
+                                                              {"keyUp", Action::KeyUp}};
+    const char* found = nullptr;
+    for (auto& [name, action] : kActions) {
+        if (!s.contains(name)) continue;
+        if (found) throw SimError(where + " has both \"" + found + "\" and \"" + name + "\"");
+        found = name;
+        step.action = action;
+    }
+    if (!found) throw SimError(where + " needs one of click, down, move, up, wheel, keyDown, keyUp");
+    const nlohmann::json& v = s.at(found);
+    const std::string at = where + "." + found;
+    switch (step.action) {
+    case Action::Click:
+    case Action::KeyDown:
+    case Action::KeyUp:
+        if (!v.is_string() || v.get<std::string>().empty())
+            throw SimError(at + (step.action == Action::Click ? " must be an object path" : " must be a key name"));
+        step.click = v.get<std::string>();
+        break;
+    case Action::Down:
+    case Action::Move:
+    case Action::Up:
+        step.position = Position(v, at);
+        if (auto p = s.find("pointer"); p != s.end()) {
+            if (!p->is_number_integer() || p->get<int64_t>() < -1 || p->get<int64_t>() > 31)
+                throw SimError(where + ".pointer must be a finger id from 0 (or -1, the mouse)");
+            step.pointer = p->get<int>();
+        }
+        break;
+    case Action::Wheel:
+        if (!v.is_number()) throw SimError(at + " must be a number");
+        step.wheel = v.get<float>();
+        if (auto p = s.find("position"); p != s.end()) step.position = Position(*p, where + ".position");
+        break;
+    }
+    return step;
+}
+
+}  // namespace
 
 std::vector<InputScript::Step> InputScript::Parse(const nlohmann::json& doc) {
     std::vector<Step> steps;
@@ -27,13 +82,29 @@ std::vector<InputScript::Step> InputScript::Parse(const nlohmann::json& doc) {
         auto frame = s.find("frame");
         if (frame == s.end() || !frame->is_number_integer() || frame->get<int64_t>() < 1)
             throw SimError(where + ".frame must be a whole number from 1");
-        auto click = s.find("click");
-        if (click == s.end() || !click->is_string() || click->get<std::string>().empty())
-            throw SimError(where + ".click must be an object path");
-        steps.push_back({frame->get<int64_t>(), click->get<std::string>()});
+        steps.push_back(ParseAction(s, where));
+        steps.back().frame = frame->get<int64_t>();
     }
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return steps;
+}
+
+void InputScript::Run(const Step& s, const std::string& at) {
+    auto& input = Engine::UI::InputModule::Current();
+    char where[64];
+    std::snprintf(where, sizeof where, " %d at (%g, %g)", s.pointer, double(s.position.x), double(s.position.y));
+    switch (s.action) {
+    case Action::Down: input.PointerDown(s.pointer, s.position); Engine::Log::Info(std::string("input: down") + where + at); break;
+    case Action::Move: input.PointerMove(s.pointer, s.position); Engine::Log::Info(std::string("input: move") + where + at); break;
+    case Action::Up: input.PointerUp(s.pointer, s.position); Engine::Log::Info(std::string("input: up") + where + at); break;
+    case Action::Wheel:
+        input.Scroll(s.position, {0.f, s.wheel});
+        Engine::Log::Info("input: wheel " + std::to_string(s.wheel) + at);
+        break;
+    case Action::KeyDown: input.KeyDown(s.click); Engine::Log::Info("input: key down " + s.click + at); break;
+    case Action::KeyUp: input.KeyUp(s.click); Engine::Log::Info("input: key up " + s.click + at); break;
+    case Action::Click: break;
+    }
 }
 
 InputScript& InputScript::Shared() {
@@ -50,6 +121,10 @@ void InputScript::Tick(int64_t frame) {
     while (next_ < steps_.size() && steps_[next_].frame <= frame) {
         const Step& s = steps_[next_++];
         const std::string at = " at frame " + std::to_string(frame);
+        if (s.action != Action::Click) {
+            Run(s, at);
+            continue;
+        }
         auto* target = Engine::UI::EventSystem::FindByPath(s.click);
         if (!target)
             Engine::Log::Warning("input: no object " + s.click + at);

@@ -4,6 +4,8 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/InputModule.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "platform/SdkHost.h"
 #include "sdk/InputScript.h"
@@ -56,6 +58,63 @@ TEST(InputScript, ClicksTheObjectAtItsFrame) {
     EXPECT_EQ(clickedAt, (std::vector<int64_t>{5, 8}));
     EXPECT_TRUE(log.Contains("input: no object LoadingBg/Missing at frame 7"));
     EXPECT_TRUE(log.Contains("input: LoadingBg/Hidden cannot be clicked at frame 7"));
+    EXPECT_EQ(InputScript::Shared().pending(), 0u);
+    InputScript::Shared().Load({});
+}
+
+TEST(InputScript, PointerWheelAndKeyStepsParseAndRefuseBadValues) {
+    auto steps = InputScript::Parse(nlohmann::json::parse(R"({"input": [
+        {"frame": 2, "down": [10, 20], "pointer": 1}, {"frame": 3, "move": [11.5, 20]}, {"frame": 4, "up": [11, 20], "pointer": -1},
+        {"frame": 5, "wheel": -2, "position": [5, 6]}, {"frame": 6, "keyDown": "Escape"}, {"frame": 7, "keyUp": "Escape"}]})"));
+    ASSERT_EQ(steps.size(), 6u);
+    using A = InputScript::Action;
+    EXPECT_EQ(steps[0].action, A::Down);
+    EXPECT_EQ(steps[0].pointer, 1);
+    EXPECT_EQ(steps[0].position, glm::vec2(10, 20));
+    EXPECT_EQ(steps[1].pointer, 0) << "finger 0 by default";
+    EXPECT_EQ(steps[1].position, glm::vec2(11.5f, 20));
+    EXPECT_EQ(steps[2].pointer, -1);
+    EXPECT_EQ(steps[3].action, A::Wheel);
+    EXPECT_EQ(steps[3].wheel, -2.f);
+    EXPECT_EQ(steps[3].position, glm::vec2(5, 6));
+    EXPECT_EQ(steps[4].action, A::KeyDown);
+    EXPECT_EQ(steps[4].click, "Escape");
+    EXPECT_EQ(steps[5].action, A::KeyUp);
+    for (const char* bad : {R"({"input": [{"frame": 1, "down": [1]}]})", R"({"input": [{"frame": 1, "down": "x"}]})",
+                            R"({"input": [{"frame": 1, "down": [1, 2], "pointer": 1.5}]})", R"({"input": [{"frame": 1, "up": [1, 2], "pointer": -2}]})",
+                            R"({"input": [{"frame": 1, "wheel": "up"}]})", R"({"input": [{"frame": 1, "keyDown": ""}]})",
+                            R"({"input": [{"frame": 1, "down": [1, 2], "click": "A"}]})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(InputScript::Parse(nlohmann::json::parse(bad)), Sdk::SimError);
+    }
+}
+
+TEST(InputScript, PointerStepsPressAndClickThroughTheInputModule) {
+    Engine::Runtime rt;
+    auto* canvas = Engine::SceneObject::Create("Canvas");
+    canvas->AddComponent<Engine::UI::Canvas>();
+    Engine::UI::RectOf(canvas)->StretchToParent();
+    auto* pad = Engine::SceneObject::Create("Pad");
+    pad->SetParent(canvas);
+    Engine::UI::RectOf(pad);
+    pad->AddComponent<Engine::UI::Image>();
+    auto* button = pad->AddComponent<Engine::UI::Button>();
+    std::vector<int64_t> clickedAt;
+    button->onClick.AddListener([&] { clickedAt.push_back(rt.clock().frameCount); });
+    auto& input = Engine::UI::InputModule::Current();
+
+    InputScript::Shared().Load(InputScript::Parse(nlohmann::json::parse(R"({"input": [
+        {"frame": 2, "down": [640, 360], "pointer": 3}, {"frame": 4, "up": [640, 360], "pointer": 3},
+        {"frame": 4, "keyDown": "Space"}]})")));
+    InputScript::Shared().Tick(2);
+    EXPECT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(button->currentSelectionState(), Engine::UI::Button::SelectionState::Pressed);
+    EXPECT_TRUE(clickedAt.empty());
+    rt.StepFrames(2);
+    InputScript::Shared().Tick(4);
+    EXPECT_EQ(clickedAt, std::vector<int64_t>{2});
+    EXPECT_EQ(input.touchCount(), 0);
+    EXPECT_TRUE(input.GetKey("Space"));
     EXPECT_EQ(InputScript::Shared().pending(), 0u);
     InputScript::Shared().Load({});
 }

@@ -13,6 +13,7 @@ local USER_ID = 42
 Game.build = require("GameBuild")
 local Shop = require("Shop")
 local Extra = require("Extra")
+local Touch = require("Touch")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -57,6 +58,7 @@ end
 
 function Game.OnInitOK()
     Game.started = true
+    Touch.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"))
     local host, port = readConfig()
     if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
     if Game.extra then Extra.Fetch(Game.downLoadServerUrl, Game.extra, quitWhenDone) end

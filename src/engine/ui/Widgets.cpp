@@ -22,6 +22,36 @@ bool Button::Press() {
     return true;
 }
 
+Button::SelectionState Button::currentSelectionState() const {
+    if (!IsInteractable()) return SelectionState::Disabled;
+    if (isPointerDown_) return SelectionState::Pressed;
+    return isPointerInside_ ? SelectionState::Highlighted : SelectionState::Normal;
+}
+
+bool Button::HandlesEvent(EventKind kind) const {
+    return kind == EventKind::PointerDown || kind == EventKind::PointerUp || kind == EventKind::PointerClick ||
+           kind == EventKind::PointerEnter || kind == EventKind::PointerExit;
+}
+
+void Button::OnEvent(EventKind kind, BaseEventData& data) {
+    auto* p = dynamic_cast<PointerEventData*>(&data);
+    if (!p) return;
+    switch (kind) {
+    case EventKind::PointerDown: return OnPointerDown(*p);
+    case EventKind::PointerUp: return OnPointerUp(*p);
+    case EventKind::PointerClick: Press(); return;
+    case EventKind::PointerEnter: isPointerInside_ = true; return;
+    case EventKind::PointerExit: isPointerInside_ = false; return;
+    default: return;
+    }
+}
+
+void Button::OnPointerDown(PointerEventData&) {
+    if (IsInteractable()) isPointerDown_ = true;
+}
+
+void Button::OnPointerUp(PointerEventData&) { isPointerDown_ = false; }
+
 void Slider::setValue(float v) {
     v = std::clamp(v, minValue, maxValue);
     if (v == value_) return;

@@ -7,6 +7,7 @@
 #include "engine/AssetKinds.h"
 #include "engine/AssetLink.h"
 #include "engine/Component.h"
+#include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
@@ -62,12 +63,24 @@ public:
     bool IsInteractable() const;
 };
 
-class Button : public Selectable {
+class Button : public Selectable, public EventHandler {
     ENGINE_TYPE_NAME("Engine.UI.Button")
 public:
+    enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
     UIEvent<> onClick;
     // A click as the pointer would make it: only when the button can be used.
     bool Press();
+
+    // The visual state the pointer leaves it in: pressed while held, highlighted while over it.
+    SelectionState currentSelectionState() const;
+    bool HandlesEvent(EventKind kind) const override;
+    void OnEvent(EventKind kind, BaseEventData& data) override;
+    virtual void OnPointerDown(PointerEventData& e);
+    virtual void OnPointerUp(PointerEventData& e);
+
+private:
+    bool isPointerDown_ = false;
+    bool isPointerInside_ = false;
 };
 
 class Slider : public Selectable {

@@ -1,0 +1,126 @@
+// Injected pointers as the handlers see them: press, click, drag after the threshold, enter and exit
+// along the hierarchy, the wheel bubbling up, touches and keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/InputModule.h"
+#include "engine/ui/Widgets.h"
+
+using namespace Engine;
+using namespace Engine::UI;
+
+namespace {
+
+const char* kKindNames[] = {"down", "up", "click", "enter", "exit", "beginDrag", "drag", "endDrag", "scroll",
+                            "select", "updateSelected", "drop", "deselect", "move", "potentialDrag", "submit", "cancel"};
+
+// A canvas at the screen's centre with a 100x100 panel and a 40x40 box inside it; each has an
+// image and a trigger that records what it was sent.
+class InputModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        canvas_ = SceneObject::Create("Canvas");
+        canvas_->AddComponent<Canvas>();
+        RectOf(canvas_)->StretchToParent();
+        panel_ = Add("Panel", canvas_, {100, 100});
+        box_ = Add("Box", panel_, {40, 40});
+    }
+    SceneObject* Add(const std::string& name, SceneObject* parent, glm::vec2 size) {
+        auto* o = SceneObject::Create(name);
+        o->SetParent(parent);
+        RectOf(o)->sizeDelta = size;
+        o->AddComponent<Image>();
+        auto* t = o->AddComponent<EventTrigger>();
+        for (int k = 0; k < kEventKindCount; ++k)
+            t->triggers(EventKind(k)).AddListener([this, name, k](BaseEventData&) { log_.push_back(name + ":" + kKindNames[k]); });
+        return o;
+    }
+    std::vector<std::string> Take() { return std::exchange(log_, {}); }
+
+    Runtime rt_;
+    SceneObject* canvas_ = nullptr;
+    SceneObject* panel_ = nullptr;
+    SceneObject* box_ = nullptr;
+    std::vector<std::string> log_;
+    InputModule& input_ = InputModule::Current();
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(InputModuleTest, TapEntersPressesClicksAndExitsAlongTheHierarchy) {
+    input_.PointerDown(0, {640, 360});
+    EXPECT_EQ(Take(), (Log{"Box:enter", "Panel:enter", "Box:down", "Box:potentialDrag"}));
+    EXPECT_EQ(input_.touchCount(), 1);
+    input_.PointerMove(0, {675, 360});  // onto the panel only, 35 px: a drag
+    EXPECT_EQ(Take(), (Log{"Box:exit", "Box:beginDrag", "Box:drag"}));
+    input_.PointerUp(0, {675, 360});
+    EXPECT_EQ(Take(), (Log{"Box:up", "Panel:drop", "Box:endDrag", "Panel:exit"}))
+        << "released over another object: no click";
+    EXPECT_EQ(input_.touchCount(), 0);
+
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    EXPECT_EQ(Take(), (Log{"Box:enter", "Panel:enter", "Box:down", "Box:potentialDrag", "Box:up", "Box:click", "Box:exit",
+                           "Panel:exit"}));
+}
+
+TEST_F(InputModuleTest, DragThresholdAndADragReleasedOverThePressedObjectStillClicks) {
+    struct Case {
+        float move;
+        bool drags;
+    } cases[] = {{9.9f, false}, {10.f, true}, {15.f, true}};
+    for (const Case& c : cases) {
+        input_.PointerDown(3, {640, 360});
+        input_.PointerMove(3, {640 + c.move, 360});
+        input_.PointerUp(3, {640 + c.move, 360});
+        const Log log = Take();
+        auto has = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) != log.end(); };
+        EXPECT_EQ(has("Box:beginDrag"), c.drags) << c.move;
+        EXPECT_EQ(has("Box:endDrag"), c.drags) << c.move;
+        EXPECT_TRUE(has("Box:click")) << c.move;
+    }
+}
+
+TEST_F(InputModuleTest, WheelBubblesToTheNearestScrollHandlerAndKeysAndTouchesAreKept) {
+    box_->GetComponent<EventTrigger>()->setEnabled(false);
+    input_.Scroll({640, 360}, {0, 2});
+    EXPECT_EQ(Take(), (Log{"Panel:enter", "Panel:scroll"}));
+    EXPECT_EQ(input_.mousePosition(), glm::vec2(640, 360));
+
+    input_.PointerDown(4, {600, 360});
+    input_.PointerDown(1, {610, 360});
+    input_.PointerMove(4, {601, 361});
+    ASSERT_EQ(input_.touchCount(), 2);
+    EXPECT_EQ(input_.touches()[0].fingerId, 4);
+    EXPECT_EQ(input_.touches()[0].position, glm::vec2(601, 361));
+    EXPECT_EQ(input_.touches()[1].fingerId, 1);
+
+    input_.KeyDown("Escape");
+    EXPECT_TRUE(input_.GetKey("Escape"));
+    input_.KeyUp("Escape");
+    EXPECT_FALSE(input_.GetKey("Escape"));
+}
+
+TEST_F(InputModuleTest, ButtonShowsPressedWhileHeldAndClicksOnRelease) {
+    box_->GetComponent<EventTrigger>()->setEnabled(false);
+    auto* b = box_->AddComponent<Button>();
+    int clicks = 0;
+    b->onClick.AddListener([&] { ++clicks; });
+    input_.PointerMove(InputModule::kMousePointer, {640, 360});
+    EXPECT_EQ(b->currentSelectionState(), Button::SelectionState::Highlighted);
+    input_.PointerDown(InputModule::kMousePointer, {640, 360});
+    EXPECT_EQ(b->currentSelectionState(), Button::SelectionState::Pressed);
+    EXPECT_EQ(clicks, 0);
+    input_.PointerUp(InputModule::kMousePointer, {640, 360});
+    EXPECT_EQ(b->currentSelectionState(), Button::SelectionState::Highlighted);
+    EXPECT_EQ(clicks, 1);
+    b->interactable = false;
+    EXPECT_EQ(b->currentSelectionState(), Button::SelectionState::Disabled);
+}
+
+}  // namespace
