@@ -193,3 +193,32 @@ TEST_F(BootEndToEnd, TheSecondStartsDumpShowsTheLobbysStyledTitle) {
     EXPECT_EQ(badge["components"][0]["text"], "VIP");
     EXPECT_EQ(badge["components"][0]["quads"], 3 * 61);
 }
+
+TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromTheNextStart) {
+    auto caption = [&](const fs::path& file) {
+        auto dump = nlohmann::json::parse(ReadFile(file));
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path.ends_with("LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText")) return o["components"][0]["text"].get<std::string>();
+        }
+        return std::string("(no caption)");
+    };
+    auto closeActive = [&](const fs::path& file) {
+        auto dump = nlohmann::json::parse(ReadFile(file));
+        for (auto& o : dump["objects"])
+            if (o["path"].get<std::string>().ends_with("PopupBgSmall/CommonCloseBtn")) return o["activeSelf"].get<bool>();
+        return true;
+    };
+    // The first start brings the patch after the tables were read: the built-in caption.
+    const fs::path first = dir / "first.json", second = dir / "second.json";
+    auto one = Start({"--language", "German", "--dump-ui", first.string()});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    EXPECT_EQ(caption(first), "Bestätigen");
+    EXPECT_FALSE(closeActive(first));
+    auto two = Start({"--language", "German", "--dump-ui", second.string()});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    EXPECT_EQ(caption(second), "Verstanden");
+    auto english = Start({"--dump-ui", second.string()});
+    ASSERT_EQ(english.exitCode, 0) << english.output;
+    EXPECT_EQ(caption(second), "OK");
+}
