@@ -222,3 +222,49 @@ TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromT
     ASSERT_EQ(english.exitCode, 0) << english.output;
     EXPECT_EQ(caption(second), "OK");
 }
+
+TEST_F(BootEndToEnd, TheLobbysHeroIconButtonAndBarAreStyledFromTheirTables) {
+    ASSERT_EQ(Start().exitCode, 0);
+    const fs::path file = dir / "ui.json";
+    auto second = Start({"--dump-ui", file.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(InOrder(second.output, {"Game: hero icon styled as IconSizeXL"})) << second.output;
+    EXPECT_EQ(second.output.find("not fit"), std::string::npos) << second.output;
+    auto dump = nlohmann::json::parse(ReadFile(file));
+    auto object = [&](const std::string& suffix) {
+        for (auto& o : dump["objects"])
+            if (o["path"].get<std::string>().ends_with("LobbyLayer/" + suffix)) return o;
+        return nlohmann::json();
+    };
+    auto size = [&](const std::string& suffix) {
+        auto o = object(suffix);
+        return o.is_object() ? std::vector<float>{o["rect"][2].get<float>(), o["rect"][3].get<float>()} : std::vector<float>{};
+    };
+    auto component = [&](const std::string& suffix, const std::string& type) {
+        const auto o = object(suffix);
+        for (auto& c : o.is_object() ? o["components"] : nlohmann::json::array())
+            if (c["type"] == type) return c;
+        return nlohmann::json();
+    };
+    struct Case {
+        const char* path;
+        std::vector<float> size;
+        const char* sprite;
+    } cases[] = {
+        {"Hero", {96, 96}, nullptr},           {"Hero/Unscale", {96, 96}, nullptr},
+        {"Hero/Frame", {100, 100}, nullptr},   {"Hero/Scale/Picture", {84, 84}, nullptr},
+        {"OkButton/Bg", {180, 56}, "btn_green"}, {"Progress", {240, 18}, nullptr},
+        {"Progress/Background", {240, 18}, "bar_bg"}, {"Progress/Fill Area/Fill", {232, 12}, "bar_fill"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(size(c.path), c.size) << c.path;
+        if (c.sprite) {
+            EXPECT_EQ(component(c.path, "Engine.UI.Image")["sprite"], c.sprite) << c.path;
+        }
+    }
+    for (const char* styled : {"Hero/Level", "OkButton/Caption", "Progress/ProgressText"}) {
+        EXPECT_EQ(component(styled, "HostFramework.CommonText")["nameType"], "LobbyBadge") << styled;
+        EXPECT_EQ(component(styled, "Engine.UI.Text")["fontSize"], 24) << styled;
+    }
+    EXPECT_EQ(component("OkButton/Caption", "Engine.UI.Text")["text"], "Play");
+}
