@@ -18,7 +18,7 @@ void GameManager::Awake() {
     app.multiTouchEnabled = false;
     Loom::Initialize(gameObject());
     app.targetFrameRate = 60;
-    // The text-table manager joins this object here once it exists.
+    addTextTables(gameObject());
     app.sleepTimeout = Engine::SleepNever;
     Engine::Log::SetEnabled(true);
     Engine::Log::SetFilter(Engine::LogLevel::Error);

@@ -32,6 +32,8 @@ public:
     // The synchronous, single scene load of a state's loadSceneName, through the resource facade.
     static void LoadStateScene(const std::string& path) { loadStateScene(path); }
     static inline Wired<void(const std::string&)> loadStateScene{"GameManager.LoadStateScene"};
+    // Adds the text-table manager to the manager's object, once per process.
+    static inline Wired<void(Engine::SceneObject*)> addTextTables{"GameManager.addTextTables"};
 
     static inline bool initialize = false;
     Ctrl* ctrl() const { return mCtrl.get(); }

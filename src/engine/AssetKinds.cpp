@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/AssetBundleManifest.h"
+#include "engine/PngSize.h"
 
 #include "engine/TextCompare.h"
 #include "engine/ui/Font.h"
@@ -52,10 +53,6 @@ struct FactoryTable {
 FactoryTable& Factories() {
     static FactoryTable t;
     return t;
-}
-
-uint32_t BigEndian32(const unsigned char* p) {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
 }  // namespace
@@ -142,15 +139,10 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
                 break;
             }
             case AssetKind::Texture: {
-                static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-                auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-                if (bytes.size() < 24 || std::memcmp(p, sig, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0) {
-                    error = "not a PNG image: " + std::string(entryPath);
-                    break;
-                }
-                uint32_t w = BigEndian32(p + 16), h = BigEndian32(p + 20);
-                if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff) {
-                    error = "bad PNG size in " + std::string(entryPath);
+                int w = 0, h = 0;
+                std::string why;
+                if (!ReadPngSize(bytes.data(), bytes.size(), w, h, why)) {
+                    error = why + ": " + std::string(entryPath);
                     break;
                 }
                 auto tex = std::make_shared<Texture>(name, int(w), int(h));

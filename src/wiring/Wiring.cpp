@@ -32,6 +32,7 @@
 #include "update/ProcUpdateClient.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
+#include "ui/LocalizationManager.h"
 
 namespace HostFramework {
 namespace {
@@ -102,6 +103,7 @@ void RestartBoot() {
     AppFacade::startUp.Install(StartUpFacade);
     ProcInit::initializeResources.Install(InitializeResources);
     GameManager::loadStateScene.Install(LoadStateScene);
+    GameManager::addTextTables.Install(LocalizationManager::Initialize);
     ProcRestartHost::restartBoot.Install(RestartBoot);
     LuaManager::scriptFiles.Install([]() -> Lua::ScriptFiles& { return ScriptFileLookup::Instance(); });
     HostLuaShared::appVersion.Install([] { return AppFacade::versionManager() ? VersionInfo::localPatchVer : 1; });

@@ -8,6 +8,7 @@
 #include "app/StartScene.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "support/TempDir.h"
 #include "engine/SceneObject.h"
 
 using namespace HostFramework;
@@ -70,7 +71,10 @@ TEST(FacadeStartTest, WithoutGameManagerObjectAddManagerFails) {
 
 TEST(StartUpTest, ManagersAreCreatedOnGameManagerInRegistrationOrder) {
     Engine::Log::Reset();
+    TestSupport::TempDir dir;
     Engine::Runtime rt;
+    rt.app().settingsPath = (dir / "settings").string();
+    rt.app().persistentDataPath = (dir / "persist").string();
     RegisterStartScene();
     rt.scenes().LoadScene("Start");
     Engine::LogCapture log;
@@ -81,22 +85,27 @@ TEST(StartUpTest, ManagersAreCreatedOnGameManagerInRegistrationOrder) {
                            "GameManager", "CommandManager", "Network", "ReportErrorManager", "EventManager",
                            "TCP", "DatabaseManager", "AppleSignInManager"};
     auto& facade = AppFacade::Instance();
-    // The managers in registration order; GameManager's creation step adds the main-thread queue
-    // right after itself.
+    // The managers in registration order; GameManager's creation step adds the main-thread queue and
+    // then the text-table manager right after itself.
     std::vector<Engine::Object*> comps;
     for (auto& c : go->components())
-        if (c->TypeName() != "HostFramework.Loom") comps.push_back(c.get());
+        if (c->TypeName() != "HostFramework.Loom" && c->TypeName() != "HostFramework.LocalizationManager") comps.push_back(c.get());
     ASSERT_EQ(comps.size(), std::size(names));
     for (size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(facade.GetManagerObject(names[i]), comps[i]) << names[i];
     ASSERT_GT(go->components().size(), 6u);
     EXPECT_EQ(go->components()[6]->TypeName(), "HostFramework.Loom");
+    EXPECT_EQ(go->components()[7]->TypeName(), "HostFramework.LocalizationManager");
     EXPECT_TRUE(go->scene() == rt.scenes().persistentScene()) << "GameManager keeps its object across loads";
     EXPECT_TRUE(log.Contains("AppFacade.StartUp start"));
     auto entries = log.Entries();
     auto end = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.text == "AppFacade.StartUp end"; });
     ASSERT_NE(end, entries.end());
     EXPECT_FALSE(end->passedFilter) << "GameManager's creation set the filter to errors only";
+    // The text tables are read before the filter is restricted, so their warnings pass it.
+    auto tables = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.text.find("no built-in text resource") != std::string::npos; });
+    ASSERT_NE(tables, entries.end());
+    EXPECT_TRUE(tables->passedFilter);
     EXPECT_EQ(rt.app().targetFrameRate, 60);
     EXPECT_FALSE(rt.app().multiTouchEnabled);
     EXPECT_FALSE(Engine::Render::DebugOverlayEnabled());

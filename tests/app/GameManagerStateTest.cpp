@@ -8,6 +8,7 @@
 #include "app/GameManager.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "support/RuntimeFixture.h"
 
 using namespace HostFramework;
 
@@ -32,7 +33,8 @@ private:
     Journal& j_;
 };
 
-class StateTest : public ::testing::Test {
+// The game manager reads the saved language at creation, so the key-value store lies in the test's folder.
+class StateTest : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
         Engine::SceneObject::Create("GameManager");
@@ -41,7 +43,6 @@ protected:
         rt.Step(0.001);
     }
     int Count(const std::string& line) const { return static_cast<int>(std::count(j.lines.begin(), j.lines.end(), line)); }
-    Engine::Runtime rt;
     GameManager* gm = nullptr;
     Journal j;
 };

@@ -213,3 +213,78 @@ TEST_F(BootEndToEnd, TheSampleFetchesAndUnpacksAnExtraPackOnWorkerJobsWhileFrame
     EXPECT_EQ(ReadFile(dir / "data/extra/unpacked/Lua/GameBuild.lua"),
               ReadFile(kSampleSource / "patches/2/Lua/GameBuild.lua"));
 }
+
+TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromTheNextStart) {
+    auto caption = [&](const fs::path& file) {
+        auto dump = nlohmann::json::parse(ReadFile(file));
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path.ends_with("LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText")) return o["components"][0]["text"].get<std::string>();
+        }
+        return std::string("(no caption)");
+    };
+    auto closeActive = [&](const fs::path& file) {
+        auto dump = nlohmann::json::parse(ReadFile(file));
+        for (auto& o : dump["objects"])
+            if (o["path"].get<std::string>().ends_with("PopupBgSmall/CommonCloseBtn")) return o["activeSelf"].get<bool>();
+        return true;
+    };
+    // The first start brings the patch after the tables were read: the built-in caption.
+    const fs::path first = dir / "first.json", second = dir / "second.json";
+    auto one = Start({"--language", "German", "--dump-ui", first.string()});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    EXPECT_EQ(caption(first), "Bestätigen");
+    EXPECT_FALSE(closeActive(first));
+    auto two = Start({"--language", "German", "--dump-ui", second.string()});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    EXPECT_EQ(caption(second), "Verstanden");
+    auto english = Start({"--dump-ui", second.string()});
+    ASSERT_EQ(english.exitCode, 0) << english.output;
+    EXPECT_EQ(caption(second), "OK");
+}
+
+TEST_F(BootEndToEnd, TheLobbysHeroIconButtonAndBarAreStyledFromTheirTables) {
+    ASSERT_EQ(Start().exitCode, 0);
+    const fs::path file = dir / "ui.json";
+    auto second = Start({"--dump-ui", file.string()});
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(InOrder(second.output, {"Game: hero icon styled as IconSizeXL"})) << second.output;
+    EXPECT_EQ(second.output.find("not fit"), std::string::npos) << second.output;
+    auto dump = nlohmann::json::parse(ReadFile(file));
+    auto object = [&](const std::string& suffix) {
+        for (auto& o : dump["objects"])
+            if (o["path"].get<std::string>().ends_with("LobbyLayer/" + suffix)) return o;
+        return nlohmann::json();
+    };
+    auto size = [&](const std::string& suffix) {
+        auto o = object(suffix);
+        return o.is_object() ? std::vector<float>{o["rect"][2].get<float>(), o["rect"][3].get<float>()} : std::vector<float>{};
+    };
+    auto component = [&](const std::string& suffix, const std::string& type) {
+        const auto o = object(suffix);
+        for (auto& c : o.is_object() ? o["components"] : nlohmann::json::array())
+            if (c["type"] == type) return c;
+        return nlohmann::json();
+    };
+    struct Case {
+        const char* path;
+        std::vector<float> size;
+        const char* sprite;
+    } cases[] = {
+        {"Hero", {96, 96}, nullptr},           {"Hero/Unscale", {96, 96}, nullptr},
+        {"Hero/Frame", {100, 100}, nullptr},   {"Hero/Scale/Picture", {84, 84}, nullptr},
+        {"OkButton/Bg", {180, 56}, "btn_green"}, {"Progress", {240, 18}, nullptr},
+        {"Progress/Background", {240, 18}, "bar_bg"}, {"Progress/Fill Area/Fill", {232, 12}, "bar_fill"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(size(c.path), c.size) << c.path;
+        if (c.sprite) {
+            EXPECT_EQ(component(c.path, "Engine.UI.Image")["sprite"], c.sprite) << c.path;
+        }
+    }
+    for (const char* styled : {"Hero/Level", "OkButton/Caption", "Progress/ProgressText"}) {
+        EXPECT_EQ(component(styled, "HostFramework.CommonText")["nameType"], "LobbyBadge") << styled;
+        EXPECT_EQ(component(styled, "Engine.UI.Text")["fontSize"], 24) << styled;
+    }
+    EXPECT_EQ(component("OkButton/Caption", "Engine.UI.Text")["text"], "Play");
+}

@@ -53,10 +53,12 @@ protected:
         app.persistentDataPath = (dir_ / "persist").string();
         app.packagePath = (dir_ / "package").string();
         fs::create_directories(dir_ / "persist");
-        BundleTest::WriteFile(dir_ / "src/bundles.json", R"({"root": "Assets/Zarvo", "bundles": [
+        auto bundles = nlohmann::json::parse(R"([
             {"path": "Res/Fonts"}, {"path": "Res/Config/TextData.asset"}, {"path": "Res/Config/ColorData.asset"},
-            {"path": "Res/Config/FontSizeData.asset"}]})");
+            {"path": "Res/Config/FontSizeData.asset"}])");
         const fs::path res = dir_ / "src/Assets/Zarvo/Res";
+        AddSources(res, bundles);
+        BundleTest::WriteFile(dir_ / "src/bundles.json", nlohmann::json{{"root", "Assets/Zarvo"}, {"bundles", bundles}}.dump());
         BundleTest::WriteFile(res / "Fonts/Test.font", R"({"size": 20, "lineHeight": 20, "defaultAdvance": 10})");
         BundleTest::WriteFile(res / "Config/TextData.asset", kTextData);
         BundleTest::WriteFile(res / "Config/ColorData.asset", kColorData);
@@ -70,6 +72,8 @@ protected:
         rm_->Initialize("data");
         ConfigDataUtil::ClearUICfg();
     }
+    // More sources below "Assets/Zarvo/Res" for a suite's own tables and sprites, and their bundles.
+    virtual void AddSources(const fs::path& /*res*/, nlohmann::json& /*bundles*/) {}
     void TearDown() override {
         ConfigDataUtil::ClearUICfg();
         BundleManager::UnloadAllAssetBundles(true);

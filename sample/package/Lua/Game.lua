@@ -27,6 +27,10 @@ local function showLobby()
     local title = layer:Find("Title"):GetComponent("HostFramework.CommonText")
     title:fit()
     Util.Log("Game: lobby title styled as " .. title.nameType)
+    -- Icons are styled by the scripts: the hero's frame, level and containers at once.
+    local hero = layer:Find("Hero"):GetComponent("HostFramework.HeroIcon")
+    hero:ForceFit()
+    Util.Log("Game: hero icon styled as " .. hero.nameType)
 end
 
 -- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop and extra pack (if
@@ -41,7 +45,11 @@ function Lobby:onBegin()
     showLobby()
     Util.Log("Game: in the lobby (" .. Game.build .. " scripts)")
     Game.inLobby = true
-    quitWhenDone()
+end
+
+-- Quitting waits for the lobby's first frame, which fits its buttons and bars.
+function Lobby:process()
+    if Game.inLobby then quitWhenDone() end
 end
 
 -- The game server's address comes with the URL configuration, as do the sample's own switches.

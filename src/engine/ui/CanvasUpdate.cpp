@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace Engine::UI {
 
@@ -21,6 +22,7 @@ void Layout(SceneObject* o) {
     for (auto& ch : o->children())
         if (ch->activeSelf() && !ch->IsDestroyed()) Layout(ch.get());
     Each<ContentSizeFitter>(o, [](ContentSizeFitter& f) { f.SetLayout(); });
+    Each<HorizontalOrVerticalLayoutGroup>(o, [](HorizontalOrVerticalLayoutGroup& g) { g.SetLayout(); });
 }
 
 void Graphics(SceneObject* o) {

@@ -1,7 +1,7 @@
 #pragma once
-// The canvas update of the frame: layout first (content-size fitters, children before parents), then
-// the rebuild of every dirty graphic. Root canvases run it after LateUpdate; tests and dumps run it on
-// demand.
+// The canvas update of the frame: layout first (content-size fitters, then layout groups; children
+// before parents), then the rebuild of every dirty graphic. Root canvases run it after LateUpdate;
+// tests and dumps run it on demand.
 namespace Engine {
 class SceneObject;
 }

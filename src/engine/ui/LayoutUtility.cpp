@@ -5,6 +5,7 @@
 #include "engine/SceneObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace Engine::UI {
 
@@ -31,6 +32,8 @@ float LayoutUtility::GetPreferredSize(const SceneObject* obj, int axis) {
         const float v = axis == 0 ? e->preferredWidth : e->preferredHeight;
         if (v >= 0.f) return std::max(min, v);
     }
+    if (auto* g = obj->GetComponent<HorizontalOrVerticalLayoutGroup>(); g && g->isActiveAndEnabled())
+        return std::max(min, g->PreferredSize(axis));
     float best = 0.f;
     for (auto& c : obj->components())
         if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && !g->IsDestroyed() && g->isActiveAndEnabled())

@@ -1,6 +1,7 @@
 #pragma once
 // The sizes layout reads from an object: its enabled layout element where that gives a value, else
-// the largest of its graphics' preferred sizes; a preferred size is never below the minimum.
+// its layout group's, else the largest of its graphics' preferred sizes (text from its advances, an
+// image from its sprite; 0 without any); a preferred size is never below the minimum.
 namespace Engine {
 class SceneObject;
 }

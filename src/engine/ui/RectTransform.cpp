@@ -42,6 +42,14 @@ Rect RectTransform::ScreenRect() const {
     return Rect{p.min + size * anchorMin + offsetMin(), p.min + size * anchorMax + offsetMax()};
 }
 
+Rect RectTransform::rect() const {
+    const Rect screen = ScreenRect();
+    const glm::vec2 size = screen.size();
+    return Rect{-size * pivot, size * (glm::vec2(1.f) - pivot)};
+}
+
+void RectTransform::SetSize(glm::vec2 size) { sizeDelta += size - rect().size(); }
+
 RectTransform* RectOf(SceneObject* obj) {
     if (!obj) return nullptr;
     if (auto* r = obj->GetComponent<RectTransform>()) return r;

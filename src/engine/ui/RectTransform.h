@@ -31,6 +31,11 @@ public:
     // Stretches over the parent: anchors (0,0)-(1,1), both offsets zero.
     void StretchToParent();
 
+    // The rectangle in its own space (origin at the pivot), sized within the parent's rectangle.
+    Rect rect() const;
+    // Sets the size along the anchors so that rect() gets that size.
+    void SetSize(glm::vec2 size);
+
     // The rectangle in screen space, from the root canvas down.
     Rect ScreenRect() const;
 };

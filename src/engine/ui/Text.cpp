@@ -58,6 +58,18 @@ float Text::preferredWidth() const {
     return w;
 }
 
+std::vector<std::string> Text::WrappedLines() const {
+    LayOut(horizontalOverflow == HorizontalWrapMode::Wrap ? LocalRect().size().x : 0.f, lines_);
+    std::vector<std::string> out;
+    out.reserve(lines_.size());
+    for (auto& l : lines_) {
+        std::string line;
+        for (size_t k = l.begin; k < l.end; ++k) AppendUtf8(line, chars_[k]);
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 float Text::preferredHeight() const {
     const bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
     LayOut(wrap ? LocalRect().size().x : 0.f, lines_);

@@ -30,6 +30,8 @@ public:
     // Width of the widest line without wrapping; height of the lines at the current width.
     float preferredWidth() const override;
     float preferredHeight() const override;
+    // The text cut into the lines it shows at the current width (UTF-8, without the "\n"s).
+    std::vector<std::string> WrappedLines() const;
 
     void Describe(nlohmann::ordered_json& out) const override;
 

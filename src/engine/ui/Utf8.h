@@ -1,6 +1,7 @@
 #pragma once
 // Code points of a UTF-8 text, for laying out one quad per character. A malformed byte counts as
 // one character (U+FFFD), so a broken text still lays out.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,24 @@ inline void DecodeUtf8(std::string_view s, std::vector<char32_t>& out) {
         }
         out.push_back(cp);
         i += size_t(extra) + 1;
+    }
+}
+
+inline void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
     }
 }
 

@@ -68,6 +68,13 @@ void Canvas::LateUpdate() {
 float Image::preferredWidth() const { return sprite ? float(sprite->width()) : 0.f; }
 float Image::preferredHeight() const { return sprite ? float(sprite->height()) : 0.f; }
 
+void Image::SetNativeSize() {
+    const Sprite* s = sprite.get();
+    if (!s || !gameObject()) return;
+    RectOf(gameObject())->SetSize({float(s->width()), float(s->height())});
+    SetVerticesDirty();
+}
+
 void Image::Describe(nlohmann::ordered_json& out) const {
     const Sprite* s = sprite.get();
     out["sprite"] = s ? s->name() : std::string();

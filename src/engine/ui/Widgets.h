@@ -44,6 +44,8 @@ public:
     // The sprite's pixel size (0 without a sprite).
     float preferredWidth() const override;
     float preferredHeight() const override;
+    // Sizes the rectangle to the sprite's pixel size (nothing without a sprite).
+    void SetNativeSize();
     void Describe(nlohmann::ordered_json& out) const override;
 
 protected:

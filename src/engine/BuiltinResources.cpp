@@ -1,0 +1,38 @@
+#include "engine/BuiltinResources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/App.h"
+#include "engine/PackageFiles.h"
+
+namespace Engine {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> BuiltinResources::LoadText(const std::string& path) {
+    const std::string& package = GetApp().packagePath;
+    if (package.empty() || path.empty() || path.front() == '/' || path.front() == '\\') return std::nullopt;
+    const fs::path rel = fs::path("Resources") / path;
+    for (auto& part : rel)
+        if (part == "..") return std::nullopt;
+    const fs::path stem = rel.filename();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(package) / rel.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().stem() == stem && it->path().has_extension()) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    for (auto& n : names) {
+        // The confined check also refuses links that lead out of the package.
+        auto file = PackageFile((rel.parent_path() / n).string());
+        if (!file) continue;
+        std::ifstream in(*file, std::ios::binary);
+        if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return std::nullopt;
+}
+
+}  // namespace Engine

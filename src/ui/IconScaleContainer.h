@@ -1,0 +1,14 @@
+#pragma once
+// Content authored at one size, scaled uniformly to the style's icon width.
+#include "ui/ConfigDataUtil.h"
+#include "ui/StyledComponent.h"
+
+namespace HostFramework {
+
+class IconScaleContainer : public StyledComponent<IconSizeData, &ConfigDataUtil::GetBaseIconSizeData> {
+    ENGINE_TYPE_NAME("HostFramework.IconScaleContainer")
+public:
+    void fit();
+};
+
+}  // namespace HostFramework

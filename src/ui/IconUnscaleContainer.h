@@ -1,0 +1,14 @@
+#pragma once
+// Content that must not scale with the icon: resized to the style's icon size instead.
+#include "ui/ConfigDataUtil.h"
+#include "ui/StyledComponent.h"
+
+namespace HostFramework {
+
+class IconUnscaleContainer : public StyledComponent<IconSizeData, &ConfigDataUtil::GetBaseIconSizeData> {
+    ENGINE_TYPE_NAME("HostFramework.IconUnscaleContainer")
+public:
+    void fit();
+};
+
+}  // namespace HostFramework

@@ -1,0 +1,54 @@
+#pragma once
+// The common part of the self-styling components: a style name (`nameType`) in one style table, the
+// table taken at creation (asked again while missing), and the record lookup that every fit starts
+// with: nothing for an empty name or a missing table, and "<name> not fit" for a name the table lacks.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+#include "engine/Object.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Describable.h"
+
+namespace HostFramework {
+
+template <class Table, Table* (*GetTable)()>
+class StyledComponent : public Engine::Component, public Engine::UI::Describable {
+public:
+    using Record = typename Table::Record;
+
+    std::string nameType;
+
+    void Awake() override { _data = GetTable(); }
+
+    std::optional<std::vector<Record>> getTypesList() {
+        if (!_data) _data = GetTable();
+        if (!_data) return std::nullopt;
+        return _data->types;
+    }
+
+    void Describe(nlohmann::ordered_json& out) const override { out["nameType"] = nameType; }
+
+protected:
+    Record FitRecord() {
+        if (nameType.empty()) return nullptr;
+        if (!_data) _data = GetTable();
+        if (!_data) return nullptr;
+        Record r = _data->GetDataByValue(nameType);
+        if (!r) Engine::Log::Error(nameType + " not fit");
+        return r;
+    }
+
+    // The first component of a kind on a child object; nothing when either is missing.
+    template <class T>
+    static T* On(const Engine::Ref<Engine::SceneObject>& o) {
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+
+    Engine::Ref<Table> _data;
+};
+
+}  // namespace HostFramework

@@ -1,0 +1,145 @@
+// The text tables of the host: language choice, built-in and hot-update copies, fallback, Arabic.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/RightToLeft.h"
+#include "support/RuntimeFixture.h"
+#include "ui/LocalizationManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using HostFramework::LocalizationManager;
+
+class LocalizationTest : public TestSupport::RuntimeFixture {
+protected:
+    void Builtin(const std::string& code, const std::string& json) {
+        const fs::path p = dir / "package/Resources/LangConfig" / code / "TextLocalizationConfig.json";
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << json;
+    }
+    void Patch(const std::string& code, const std::string& json) {
+        const fs::path p = LocalizationManager::getUpdateFilePath(code);
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << json;
+    }
+    LocalizationManager* Start(const std::string& saved = "", const std::string& device = "English") {
+        if (!saved.empty()) Engine::GetPrefs().SetString(LocalizationManager::KEY_LANGUAGE, saved);
+        rt.app().systemLanguage = device;
+        go_ = Engine::SceneObject::Create("GameManager");
+        LocalizationManager::Initialize(go_);
+        return LocalizationManager::Instance();
+    }
+    // A new process start: the old manager goes, a new one reads the tables again.
+    LocalizationManager* Restart() {
+        Engine::DestroyImmediate(go_);
+        return Start();
+    }
+
+    Engine::SceneObject* go_ = nullptr;
+};
+
+TEST_F(LocalizationTest, PicksTheSavedThenTheDeviceLanguageElseEnglish) {
+    struct Case {
+        const char* saved;
+        const char* device;
+        const char* code;
+    } cases[] = {
+        {"German", "French", "ge"},     {"ChineseTraditional", "", "tc"}, {"Chinese", "", "zh"},
+        {"ChineseSimplified", "", "zh"}, {"", "French", "fr"},            {"", "Dutch", "en"},
+        {"Klingon", "French", "en"},  // a saved name the table lacks does not fall to the device language
+    };
+    for (auto& c : cases) {
+        Engine::GetPrefs().DeleteKey(LocalizationManager::KEY_LANGUAGE);
+        auto* m = Start(c.saved, c.device);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->getLanguageCode(), c.code) << c.saved << "/" << c.device;
+        EXPECT_EQ(m->SharesDefaultTable(), std::string(c.code) == "en") << c.saved << "/" << c.device;
+        Engine::DestroyImmediate(go_);
+    }
+}
+
+TEST_F(LocalizationTest, FallsBackToEnglishOnlyForMissingOrEmptyTexts) {
+    Builtin("ge", R"([{"id": "x", "content": ""}, {"id": "z", "content": "Zett"}])");
+    Builtin("en", R"([{"id": "x", "content": "OK"}, {"id": "y", "content": ""}, {"id": "z", "content": "Zed"}])");
+    auto* m = Start("German");
+    EXPECT_EQ(m->getString("x"), "OK");
+    EXPECT_EQ(m->getString("y"), "");
+    EXPECT_EQ(m->getString("z"), "Zett");
+    EXPECT_EQ(m->getString("nothing"), "");
+}
+
+TEST_F(LocalizationTest, HotUpdateOverridesEntryByEntryFromTheNextStart) {
+    Builtin("en", R"([{"id": "a", "content": 1}, {"id": "a", "content": 2}, {"id": 12, "content": "twelve"},
+                      {"id": "b", "content": "built-in only"}, {"id": "n", "content": null}])");
+    auto* m = Start();
+    EXPECT_EQ(m->getString("a"), "2");
+    EXPECT_EQ(m->getString("12"), "twelve");
+    EXPECT_EQ(m->getString("n"), "");
+
+    Patch("en", R"([{"id": "a", "content": "3"}])");
+    LocalizationManager::Initialize(go_);  // the running process keeps what it read
+    EXPECT_EQ(LocalizationManager::Instance(), m);
+    EXPECT_EQ(m->getString("a"), "2");
+
+    m = Restart();
+    EXPECT_EQ(m->getString("a"), "3");
+    EXPECT_EQ(m->getString("b"), "built-in only");
+}
+
+TEST_F(LocalizationTest, ABrokenCopyKeepsWhatWasMergedBeforeTheFailure) {
+    Builtin("en", R"([{"id": "a", "content": "A"}, {"id": "b"}, {"id": "c", "content": "C"}])");
+    Patch("en", "not json");
+    Engine::LogCapture log;
+    auto* m = Start();
+    EXPECT_EQ(m->getString("a"), "A");
+    EXPECT_EQ(m->getString("c"), "");
+    EXPECT_TRUE(log.Contains("\"content\""));
+    size_t warnings = 0;
+    for (auto& e : log.Entries()) warnings += e.level == Engine::LogLevel::Warning;
+    EXPECT_EQ(warnings, 2u);
+}
+
+TEST_F(LocalizationTest, AMissingBuiltInTableIsAWarningAndAMissingPatchIsNothing) {
+    Engine::LogCapture log;
+    auto* m = Start();
+    EXPECT_EQ(log.Count("no built-in text resource LangConfig/en/TextLocalizationConfig"), 1u);
+    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(m->getString("a"), "");
+}
+
+TEST_F(LocalizationTest, ALargePatchReadsBackWithCharactersAcrossPieceBoundaries) {
+    // "é" is two bytes; an odd prefix puts one of them across every 10,240-byte boundary.
+    std::string content = "x";
+    while (content.size() < 30000) content += "é";
+    Builtin("en", "[]");
+    Patch("en", R"([{"id": "long", "content": ")" + content + R"("}])");
+    EXPECT_EQ(Start()->getString("long"), content);
+}
+
+TEST_F(LocalizationTest, ArabicTextsAreShapedAndLatinOnesLeftAlone) {
+    Builtin("ar", R"([{"id": "ok", "content": "سلام"}, {"id": "latin", "content": "OK 12"}])");
+    Builtin("en", "[]");
+    auto* m = Start("Arabic");
+    EXPECT_TRUE(m->isArabic());
+    EXPECT_EQ(m->getLocalizedString("latin"), "OK 12");
+    EXPECT_EQ(m->getLocalizedString("ok"), Engine::UI::RightToLeft::Fix("سلام", Engine::UI::RightToLeft::Digits::Latin));
+    EXPECT_NE(m->getLocalizedString("ok"), "سلام");
+}
+
+TEST_F(LocalizationTest, InstanceAnswersNothingOnceDestroyedAndInitializeAddsOnce) {
+    auto* m = Start();
+    LocalizationManager::Initialize(go_);
+    EXPECT_EQ(go_->GetComponents<LocalizationManager>().size(), 1u);
+    EXPECT_EQ(LocalizationManager::Instance(), m);
+    Engine::DestroyImmediate(m);
+    EXPECT_EQ(LocalizationManager::Instance(), nullptr);
+    LocalizationManager::Initialize(go_);
+    EXPECT_NE(LocalizationManager::Instance(), nullptr);
+}
+
+}  // namespace

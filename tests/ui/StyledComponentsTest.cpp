@@ -1,0 +1,266 @@
+// The self-styling icons, buttons, bars and layouts over real tables and sprites in bundles.
+#include <zlib.h>
+
+#include "StyleFixture.h"
+#include "engine/ui/LayoutElement.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widgets.h"
+#include "ui/BaseIcon.h"
+#include "ui/BtnBgSelector.h"
+#include "ui/CommonProgress.h"
+#include "ui/CommonText.h"
+#include "ui/HeroIcon.h"
+#include "ui/IconScaleContainer.h"
+#include "ui/LinearlayoutContainer.h"
+#include "ui/TextBtnHelper.h"
+
+namespace {
+
+using namespace StyleTest;
+using Engine::SceneObject;
+using Engine::UI::RectOf;
+
+// A PNG of that size: the header is all the size is read from.
+std::string Png(uint32_t w, uint32_t h) {
+    auto be = [](std::string& s, uint32_t v) {
+        for (int k = 3; k >= 0; --k) s += char((v >> (8 * k)) & 0xff);
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be(out, uint32_t(data.size()));
+        const std::string body = type + data;
+        out += body;
+        be(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string ihdr;
+    be(ihdr, w);
+    be(ihdr, h);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk(png, "IEND", "");
+    return png;
+}
+
+class StyledTest : public StyleFixture {
+protected:
+    void AddSources(const fs::path& res, nlohmann::json& bundles) override {
+        auto sprite = [](const char* name) { return nlohmann::json{{"asset", "Res/UITextures/Common"}, {"name", name}}; };
+        BundleTest::WriteFile(res / "UITextures/Common/btn_bg.png", Png(64, 48));
+        BundleTest::WriteFile(res / "UITextures/Common/bar_bg.png", Png(200, 16));
+        BundleTest::WriteFile(res / "UITextures/Common/bar_fill.png", Png(190, 12));
+        Table(res, bundles, "BtnSizeData", {{{"name", "Btn"}, {"iconSp", sprite("btn_bg")}}});
+        Table(res, bundles, "ProgressData",
+              {{{"name", "Bar"}, {"textType", "Plain"}, {"textFontSizeType", "Small"}, {"bgSp", sprite("bar_bg")}, {"fillSp", sprite("bar_fill")}, {"hasText", true}},
+               {{"name", "BarNoText"}, {"bgSp", sprite("bar_bg")}, {"fillSp", sprite("bar_fill")}, {"hasText", false}}});
+        Table(res, bundles, "IconSizeData",
+              {{{"name", "IconSizeXL"}, {"iconSize", {80, 80}}, {"iconImgSize", {70, 70}}, {"iconLevelText", "Plain"},
+                {"iconLevelFontSize", "Small"}, {"userLevelOffset", {5, -5}}, {"TopLeftOffset", {-30, 30}}, {"TopRightOffset", {30, 30}}}});
+        Table(res, bundles, "BaseIconData", {{{"name", "Frame"}, {"frameSize", {90, 90}}, {"iconSize", {72, 72}}}});
+        Table(res, bundles, "TextBtnHelperData", {{{"name", "OkBtn"}, {"textType", "Plain"}, {"textSizeType", "Big"}, {"bgType", "Btn"}}});
+        bundles.push_back({{"path", "Res/UITextures/Common"}});
+    }
+    static void Table(const fs::path& res, nlohmann::json& bundles, const std::string& name, nlohmann::json records) {
+        BundleTest::WriteFile(res / ("Config/" + name + ".asset"), nlohmann::json{{"type", "HostFramework." + name}, {"types", records}}.dump());
+        bundles.push_back({{"path", "Res/Config/" + name + ".asset"}});
+    }
+    SceneObject* Make(nlohmann::json description, SceneObject* parent = nullptr) { return Engine::Types::Instantiate(description, parent); }
+    static nlohmann::json Rect(glm::vec2 size) { return {{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {size.x, size.y}}}}}; }
+    static nlohmann::json Styled(const char* type, nlohmann::json fields) { return {{"type", type}, {"fields", fields}}; }
+    static nlohmann::json CaptionObject(const char* name, bool active = true) {
+        return {{"name", name}, {"active", active}, {"components", {Rect({100, 20}), Styled("Engine.UI.Text", {{"text", "go"}}), Styled("HostFramework.CommonText", nlohmann::json::object())}}};
+    }
+};
+
+TEST_F(StyledTest, ButtonBackgroundTakesTheSpriteHeightAndChecksTheWidthGrid) {
+    struct Case {
+        float width;
+        bool logged;
+    } cases[] = {{125, true}, {120, false}};
+    for (auto& c : cases) {
+        auto* o = Make({{"name", "Bg"}, {"components", {Rect({c.width, 10}), Styled("Engine.UI.Image", nlohmann::json::object()), Styled("HostFramework.BtnBgSelector", {{"nameType", "Btn"}})}}});
+        Engine::LogCapture log;
+        o->GetComponent<BtnBgSelector>()->fit(false);
+        EXPECT_EQ(log.Count("Btn not fit"), c.logged ? 1u : 0u) << c.width;
+        EXPECT_EQ(RectOf(o)->sizeDelta, glm::vec2(c.width, 48)) << "sprite and height applied all the same";
+        EXPECT_EQ(o->GetComponent<Engine::UI::Image>()->sprite->name(), "btn_bg");
+    }
+}
+
+TEST_F(StyledTest, ProgressBarHidesItsCaptionAndNeverShowsItAgain) {
+    auto bar = [&](const char* style, bool captionActive) {
+        return Make({{"name", "Bar"},
+                     {"components", {Rect({300, 5}), Styled("HostFramework.CommonProgress", {{"nameType", style}})}},
+                     {"children", {{{"name", "Background"}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", nlohmann::json::object())}}},
+                                   {{"name", "Fill Area"}, {"components", {Rect({1, 1})}},
+                                    {"children", {{{"name", "Fill"}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", nlohmann::json::object())}}}}}},
+                                   CaptionObject("ProgressText", captionActive)}}});
+    };
+    auto* shown = bar("BarNoText", true);
+    auto* hidden = bar("BarNoText", false);
+    rt_.Step(0.01);  // first frame fits
+    EXPECT_FALSE(shown->Find("ProgressText")->activeSelf());
+    EXPECT_FALSE(hidden->Find("ProgressText")->activeSelf());
+    EXPECT_EQ(RectOf(shown)->sizeDelta, glm::vec2(300, 16));
+    EXPECT_EQ(shown->Find("Fill Area/Fill")->GetComponent<Engine::UI::Image>()->sprite->name(), "bar_fill");
+    EXPECT_EQ(shown->Find("Background")->GetComponent<Engine::UI::Image>()->sprite->name(), "bar_bg");
+
+    auto* p = shown->GetComponent<CommonProgress>();
+    p->nameType = "Bar";
+    p->fit(false);
+    EXPECT_FALSE(shown->Find("ProgressText")->activeSelf());
+    EXPECT_EQ(shown->Find("ProgressText")->GetComponent<CommonText>()->nameType, "Plain");
+}
+
+TEST_F(StyledTest, HeroIconHandsOutNamesAndFitsItsChildrenOnlyWhenForced) {
+    auto* icon = Make({{"name", "Hero"},
+                       {"components", {Rect({10, 10}), Styled("HostFramework.HeroIcon", {{"nameType", "IconSizeXL"}, {"scaleGo", {{"ref", "Scale"}}},
+                                                                                        {"unscaleGo", {{"ref", "Unscale"}}}, {"levelText", {{"ref", "Level"}}},
+                                                                                        {"BaseIcon", {{"ref", "Frame"}}}, {"TopLeftGo", {{"ref", "TL"}}},
+                                                                                        {"IconImg", {{"ref", "Img"}}}})}},
+                       {"children", {{{"name", "Scale"}, {"components", {Rect({100, 100}), Styled("HostFramework.IconScaleContainer", nlohmann::json::object())}}},
+                                     {{"name", "Unscale"}, {"components", {Rect({1, 1}), Styled("HostFramework.IconUnscaleContainer", nlohmann::json::object())}}},
+                                     {{"name", "Frame"}, {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"iconStr", ""}})}}},
+                                     CaptionObject("Level"),
+                                     {{"name", "TL"}, {"components", {Rect({1, 1})}}},
+                                     {{"name", "Img"}, {"components", {Rect({1, 1})}}}}}});
+    auto* hero = icon->GetComponent<HeroIcon>();
+    hero->fit(false);
+    EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(80, 80));
+    EXPECT_EQ(icon->Find("Scale")->GetComponent<IconScaleContainer>()->nameType, "IconSizeXL");
+    EXPECT_EQ(icon->Find("Scale")->localScale, glm::vec3(1.f)) << "not fitted";
+    EXPECT_EQ(icon->Find("Frame")->GetComponent<BaseIcon>()->iconStr, "IconSizeXL");
+    EXPECT_EQ(icon->Find("Frame")->GetComponent<BaseIcon>()->nameType, "Frame");
+    EXPECT_EQ(RectOf(icon->Find("Frame"))->sizeDelta, glm::vec2(1, 1));
+    EXPECT_EQ(icon->Find("Level")->GetComponent<Engine::UI::Text>()->fontSize, 14);
+    EXPECT_EQ(RectOf(icon->Find("Level"))->anchoredPosition, glm::vec2(5, -5)) << "positions are set always";
+    EXPECT_EQ(RectOf(icon->Find("TL"))->anchoredPosition, glm::vec2(-30, 30));
+    EXPECT_EQ(RectOf(icon->Find("Img"))->sizeDelta, glm::vec2(70, 70));
+
+    hero->ForceFit();
+    EXPECT_EQ(icon->Find("Scale")->localScale, glm::vec3(0.8f));
+    EXPECT_EQ(RectOf(icon->Find("Unscale"))->sizeDelta, glm::vec2(80, 80));
+    EXPECT_EQ(RectOf(icon->Find("Frame"))->sizeDelta, glm::vec2(90, 90));
+    EXPECT_EQ(icon->Find("Level")->GetComponent<Engine::UI::Text>()->fontSize, 10);
+}
+
+TEST_F(StyledTest, BaseIconUndoesItsParentsScaleAndNamesItsSprites) {
+    struct Case {
+        bool parent;
+        glm::vec3 parentScale;
+        glm::vec3 want;
+    } cases[] = {{true, {0.5f, 0.5f, 1.f}, {2.f, 2.f, 1.f}}, {true, {1.f, 0.25f, 3.f}, {1.f, 4.f, 1.f}}, {false, {}, {1.f, 1.f, 1.f}}};
+    for (auto& c : cases) {
+        SceneObject* parent = nullptr;
+        if (c.parent) {
+            parent = Make({{"name", "Holder"}, {"components", {Rect({1, 1})}}});
+            parent->localScale = c.parentScale;
+        }
+        auto* o = Make({{"name", "Icon"},
+                        {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"frameImg", {{"ref", "F"}}},
+                                                                                        {"ShadowImg", {{"ref", "S"}}}, {"StarBgImg", {{"ref", "B"}}}})}},
+                        {"children", {{{"name", "F"}, {"components", {Rect({1, 1})}}},
+                                      {{"name", "S"}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", nlohmann::json::object())}}},
+                                      {{"name", "B"}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", nlohmann::json::object())}}}}}},
+                       parent);
+        Engine::LogCapture log;
+        o->GetComponent<BaseIcon>()->fit(false);
+        for (const char* child : {"F", "S", "B"}) EXPECT_EQ(o->Find(child)->localScale, c.want) << child;
+        // The sprites of the default frame size; none ships here, so each is logged and skipped.
+        EXPECT_TRUE(log.Contains("Assets/Zarvo/Res/UITextures/IconBase/icon_img_bg_XL.png"));
+        EXPECT_TRUE(log.Contains("Assets/Zarvo/Res/UITextures/IconBase/icon_star_bg_XL.png"));
+    }
+}
+
+TEST(BaseIconSuffixTest, PrefixRules) {
+    struct Case {
+        const char* iconStr;
+        bool ok;
+        const char* suffix;
+        bool mid;
+    } cases[] = {{"IconSizeXL", true, "XL", false}, {"MidIconSizeL", true, "L", true}, {"IconSize", true, "", false},
+                 {"IconSiz", false, "", false},     {"MidIcon", false, "", true}};
+    for (auto& c : cases) {
+        std::string suffix;
+        bool mid = false;
+        EXPECT_EQ(BaseIcon::Suffix(c.iconStr, suffix, mid), c.ok) << c.iconStr;
+        EXPECT_EQ(mid, c.mid) << c.iconStr;
+        if (c.ok) {
+            EXPECT_EQ(suffix, c.suffix) << c.iconStr;
+        }
+    }
+}
+
+TEST_F(StyledTest, ScaleContainerOfWidthZeroIsLoggedAndKeepsItsScale) {
+    auto* o = Make({{"name", "Scale"}, {"components", {Rect({0, 10}), Styled("HostFramework.IconScaleContainer", {{"nameType", "IconSizeXL"}})}}});
+    Engine::LogCapture log;
+    o->GetComponent<IconScaleContainer>()->fit();
+    EXPECT_EQ(log.Count("IconSizeXL not fit"), 1u);
+    EXPECT_EQ(o->localScale, glm::vec3(1.f));
+}
+
+TEST_F(StyledTest, TextButtonFitsOnItsFirstFrameWithTheGuardsOfTheOthers) {
+    struct Case {
+        const char* name;
+        size_t notFit;
+        float height;
+    } cases[] = {{"OkBtn", 0, 48}, {"", 0, 10}, {"Nope", 1, 10}};
+    for (auto& c : cases) {
+        auto* o = Make({{"name", "Button"},
+                        {"components", {Rect({120, 10}), Styled("HostFramework.TextBtnHelper", {{"nameType", c.name}, {"bgGo", {{"ref", "Bg"}}}, {"textGo", {{"ref", "Caption"}}}})}},
+                        {"children", {{{"name", "Bg"}, {"components", {Rect({120, 10}), Styled("Engine.UI.Image", nlohmann::json::object()), Styled("HostFramework.BtnBgSelector", nlohmann::json::object())}}},
+                                      CaptionObject("Caption")}}});
+        Engine::LogCapture log;
+        rt_.Step(0.01);
+        EXPECT_EQ(log.Count(std::string(c.name) + " not fit"), c.notFit) << c.name;
+        EXPECT_EQ(RectOf(o->Find("Bg"))->sizeDelta.y, c.height) << c.name;
+        EXPECT_EQ(o->Find("Caption")->GetComponent<Engine::UI::Text>()->fontSize, c.height == 48 ? 40 : 14) << c.name;
+        Engine::DestroyImmediate(o);
+    }
+}
+
+struct LinearCase {
+    const char* name;
+    bool horizontal;
+    glm::vec2 spacing;
+    std::vector<glm::vec2> sizes;
+    std::vector<glm::vec2> offsets;
+    std::vector<glm::vec2> positions;
+    glm::vec2 size;
+};
+
+class LinearLayoutTest : public ::testing::TestWithParam<LinearCase> {
+protected:
+    Engine::Runtime rt_;
+};
+
+TEST_P(LinearLayoutTest, RowsAndColumnsByPreferredSize) {
+    const LinearCase& c = GetParam();
+    auto* box = SceneObject::Create("Box");
+    auto* layout = box->AddComponent<LinearlayoutContainer>();
+    layout->cfg.isHorizontal = c.horizontal;
+    layout->cfg.spacing = c.spacing;
+    layout->cfg.offsets = c.offsets;
+    for (auto size : c.sizes) {
+        auto* o = SceneObject::Create("Item");
+        o->SetParent(box);
+        auto* e = o->AddComponent<Engine::UI::LayoutElement>();
+        e->preferredWidth = size.x;
+        e->preferredHeight = size.y;
+        layout->objects.emplace_back(o);
+    }
+    layout->fit();
+    for (size_t i = 0; i < c.positions.size(); ++i) EXPECT_EQ(RectOf(layout->objects[i].get())->anchoredPosition, c.positions[i]) << c.name << " " << i;
+    EXPECT_EQ(RectOf(box)->sizeDelta, c.size) << c.name;
+    auto* e = box->GetComponent<Engine::UI::LayoutElement>();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(glm::vec2(e->preferredWidth, e->preferredHeight), c.size) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinearLayoutTest,
+                         ::testing::Values(LinearCase{"row", true, {5, 0}, {{10, 4}, {20, 9}, {30, 2}}, {{0, 0}, {0, 3}}, {{0, 0}, {15, 3}, {40, 0}}, {70, 9}},
+                                           LinearCase{"column", false, {0, 4}, {{10, 10}, {12, 20}}, {{2, 0}}, {{2, 0}, {0, -14}}, {12, 34}},
+                                           LinearCase{"empty", true, {5, 5}, {}, {}, {}, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
