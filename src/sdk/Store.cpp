@@ -42,7 +42,7 @@ void StoreSim::Answer(const std::vector<Pending>& unconfirmed) {
         if (Find(id)) continue;
         Product p;
         p.definition = {id, id, type, true};
-        auto it = std::find_if(config_.catalogue.begin(), config_.catalogue.end(), [&](const auto& c) { return c.id == id; });
+        auto it = std::find_if(config_.catalogue.begin(), config_.catalogue.end(), [&id = id](const auto& c) { return c.id == id; });
         if (it != config_.catalogue.end()) {
             p.definition = {id, it->storeId.empty() ? id : it->storeId, it->type, it->enabled};
             p.metadata = {it->title, it->description, it->price, it->priceString, it->currency};
