@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // An odd first byte puts the marker in front, so the decryption path sees the rest.
     std::string chunk;
-    if (data[0] & 1) chunk = Lua::Settings::kChunkMarker;
+    if (data[0] & 1) chunk = Lua::LuaSettings::ChunkMarker;
     chunk.append(reinterpret_cast<const char*>(data + 1), size - 1);
     Lua::Chunk::Load(L, chunk.data(), chunk.size(), "=fuzz");
     lua_settop(L, 0);

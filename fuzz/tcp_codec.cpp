@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first byte picks the piece size (1..256), so frames straddle reads in every way.
     const size_t piece = size_t(data[0]) + 1;
     ++data, --size;
-    Network::TcpStreamCoDec codec(Network::Settings::MaxFrameSize);
+    Network::TcpStreamCoDec codec(Network::NetSettings::MaxFrameSize);
     bool ok = true;
     for (size_t at = 0; ok && at < size; at += piece) {
         size_t n = std::min(piece, size - at);
