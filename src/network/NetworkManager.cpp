@@ -1,4 +1,5 @@
 #include "network/NetworkManager.h"
+#include "engine/NumberText.h"
 
 #include <charconv>
 #include <cstdio>
@@ -30,11 +31,7 @@ void DeleteFile(const std::string& path) {
     if (!fs::remove(path, ec) && ec) Log::Error("delete file error: " + path + " " + ec.message());
 }
 
-std::string FloatText(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    return buf;
-}
+using Engine::FloatText;
 
 const nlohmann::json& Require(const nlohmann::json& j, const char* key) {
     auto it = j.find(key);

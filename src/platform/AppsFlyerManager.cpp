@@ -1,4 +1,5 @@
 #include "platform/AppsFlyerManager.h"
+#include "engine/NumberText.h"
 
 #include "lua/Lua.h"
 
@@ -33,8 +34,7 @@ void AppsFlyerManager::LogCustomEventWithParams(const std::string& eventName, co
 }
 
 void AppsFlyerManager::TrackPurchase(const std::string& productId, float price) {
-    char revenue[32];
-    std::snprintf(revenue, sizeof revenue, "%.7g", static_cast<double>(price));
+    const std::string revenue = Engine::FloatText(price);
     Sdk::Services::Get().appsFlyer().SendEvent(
         "af_purchase",
         {{"af_content_id", productId}, {"af_content_type", productId}, {"af_revenue", revenue}, {"af_currency", "USD"}});

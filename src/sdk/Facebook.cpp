@@ -1,16 +1,11 @@
 #include "sdk/Facebook.h"
+#include "engine/NumberText.h"
 
 #include <cstdio>
 
 namespace Sdk {
 
-namespace {
-std::string FloatText(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
-    return buf;
-}
-}  // namespace
+using Engine::FloatText;
 
 void FacebookSim::Init(std::function<void()> onInitComplete, std::function<void(bool)> /*onHideGame*/) {
     frames_.Post(config_.initFrames, [this, done = std::move(onInitComplete)] {

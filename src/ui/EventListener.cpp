@@ -1,4 +1,5 @@
 #include "ui/EventListener.h"
+#include "engine/NumberText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -150,9 +151,7 @@ void EventListener::AddClipEvent(Engine::SceneObject* obj, const std::string& cl
 
 void EventListener::AddAnimationEvent(Engine::SceneObject* obj, const std::string& clipName, Lua::Function fn, float time) {
     Get(obj)->onAnimatorEventClick = std::move(fn);
-    char t[32];
-    std::snprintf(t, sizeof t, "%.7g", double(time));
-    AddClipEvent(obj, clipName, clipName + ";" + t, time);
+    AddClipEvent(obj, clipName, clipName + ";" + Engine::FloatText(time), time);
 }
 
 void EventListener::AddAnimationEventEx(Engine::SceneObject* obj, const std::string& clipName, const std::string& text, Lua::Function fn,
