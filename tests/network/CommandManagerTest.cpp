@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
+#include "support/PollUntil.h"
 #include "support/Process.h"
 #include "support/RefusedPort.h"
 
@@ -29,6 +31,12 @@ protected:
             Record(req);
             res.set_content("ok", "text/plain");
         });
+        // Answers only once the test releases it, so a command can be kept in flight.
+        s.Post("/held", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            TestSupport::PollUntil([this] { return release_.load(); });
+            res.set_content("late", "text/plain");
+        });
         s.Post("/missing", [this](const httplib::Request& req, httplib::Response& res) {
             Record(req);
             res.status = 404;
@@ -39,6 +47,7 @@ protected:
         commands = facade.GetManager<CommandManager>("CommandManager");
     }
     void TearDown() override {
+        release_ = true;
         facade.RemoveAllManger();
         ReportErrorManager::ResetSources();
     }
@@ -72,6 +81,7 @@ protected:
     CommandManager* commands = nullptr;
     std::mutex mutex_;
     std::vector<Hit> hits_;
+    std::atomic<bool> release_{false};
 };
 
 TEST_F(CommandFixture, OneCommandInFlightAndOneQueuedStartPerFrame) {
@@ -163,10 +173,13 @@ TEST_F(CommandFixture, FormAndJsonBodies) {
 TEST_F(CommandFixture, DestroyedManagerDropsItsCommands) {
     Outcome a, b;
     rt.Step(1.0 / 60.0);
-    commands->send(Make(Ip("/ok"), a));
-    commands->send(Make(Ip("/ok"), b));
+    commands->send(Make(Ip("/held"), a));
+    commands->send(Make(Ip("/held"), b));
     Engine::Destroy(commands);
+    // The server holds its answer, so the first command is still in flight when the manager goes at
+    // the end of the frame that started it.
     ASSERT_TRUE(StepUntil([&] { return !Hits().empty(); }));
+    release_ = true;
     rt.StepFrames(20);
     EXPECT_EQ(a.ok + a.failed + b.ok + b.failed, 0);
     EXPECT_EQ(Hits().size(), 1u);
