@@ -36,6 +36,8 @@ class Asset : public Object {
 public:
     using Object::Object;
     virtual const AssetType& assetType() const = 0;
+    // Asking for any asset (an AssetLink<Asset> takes whatever kind it names).
+    static const AssetType& StaticAssetType() { return AssetType::Object(); }
     // Destroys the asset for every holder of a Ref to it (unloading a bundle with its objects).
     void Destroy() { MarkDestroyed(); }
 };

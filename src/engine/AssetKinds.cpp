@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "engine/AssetBundleManifest.h"
+#include "engine/Log.h"
+#include "engine/Mp4Header.h"
 #include "engine/PngSize.h"
 
 #include "engine/TextCompare.h"
@@ -154,9 +156,15 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
             case AssetKind::Audio:
                 out.push_back(std::make_shared<AudioClip>(name, bytes.size()));
                 break;
-            case AssetKind::Video:
-                out.push_back(std::make_shared<VideoClip>(name, bytes.size()));
+            case AssetKind::Video: {
+                // A video whose header cannot be read still loads; it just has no length.
+                double length = 0;
+                std::string why;
+                if (!ReadMp4Duration(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), length, why))
+                    Log::Warning(why + ": " + std::string(entryPath));
+                out.push_back(std::make_shared<VideoClip>(name, bytes.size(), length));
                 break;
+            }
             case AssetKind::Timeline:
                 if (parseJson(j)) out.push_back(std::make_shared<TimelineAsset>(name, std::move(j)));
                 break;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Asset.h"
+#include "engine/Timeline.h"
 
 namespace Engine {
 
@@ -103,25 +104,18 @@ private:
     size_t byteLength_;
 };
 
+// A video (".mp4"); its length in seconds comes from the movie header, 0 when it has none.
 class VideoClip : public Asset {
     ENGINE_ASSET_KIND("Engine.VideoClip")
 public:
-    VideoClip(std::string name, size_t byteLength) : Asset(std::move(name)), byteLength_(byteLength) {}
+    VideoClip(std::string name, size_t byteLength, double length = 0)
+        : Asset(std::move(name)), byteLength_(byteLength), length_(length) {}
     size_t byteLength() const { return byteLength_; }
+    double length() const { return length_; }
 
 private:
     size_t byteLength_;
-};
-
-// A timeline (".playable") as JSON; the presentation code models its tracks.
-class TimelineAsset : public Asset {
-    ENGINE_ASSET_KIND("Engine.TimelineAsset")
-public:
-    TimelineAsset(std::string name, nlohmann::json data) : Asset(std::move(name)), data_(std::move(data)) {}
-    const nlohmann::json& data() const { return data_; }
-
-private:
-    nlohmann::json data_;
+    double length_;
 };
 
 class Material : public Asset {

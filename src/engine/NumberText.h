@@ -1,6 +1,6 @@
 #pragma once
-// Numbers as the shell prints them: 32-bit floats like "%.7g" ("0.5", "1", "33.33333"), in the C
-// locale whatever the process's own.
+// Numbers as the shell prints them: 32-bit floats like "%.7g" ("0.5", "1", "33.33333"), doubles
+// like "%.15g", in the C locale whatever the process's own.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +9,12 @@ namespace Engine {
 inline std::string FloatText(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+
+inline std::string DoubleText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
     return buf;
 }
 

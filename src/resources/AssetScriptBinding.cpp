@@ -54,7 +54,7 @@ Lua::Registration reg([] {
         .Property("width", [](Sprite& s) { return s.width(); })
         .Property("height", [](Sprite& s) { return s.height(); });
     Lua::Class<AudioClip>("Engine.AudioClip").Base<Object>();
-    Lua::Class<VideoClip>("Engine.VideoClip").Base<Object>();
+    Lua::Class<VideoClip>("Engine.VideoClip").Base<Object>().Property("length", [](VideoClip& v) { return v.length(); });
     Lua::Class<TimelineAsset>("Engine.TimelineAsset").Base<Object>();
     Lua::Class<Material>("Engine.Material").Base<Object>();
 });

@@ -110,7 +110,7 @@ void CheckReadable(const std::string& entry, const std::string& bytes) {
         auto j = nlohmann::json::parse(bytes, nullptr, false);
         if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) return;
         if (!Engine::DataAsset::FindFactory(j["type"].get<std::string>())) return;
-    } else if (kind != Engine::AssetKind::Font) {
+    } else if (kind != Engine::AssetKind::Font && kind != Engine::AssetKind::Timeline) {
         return;
     }
     std::string error;
