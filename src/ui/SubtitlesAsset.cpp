@@ -1,0 +1,27 @@
+#include "ui/SubtitlesAsset.h"
+
+#include "lua/Class.h"
+
+namespace HostFramework {
+
+const Engine::AssetType& SubtitlesAsset::StaticAssetType() {
+    static Engine::AssetType t{"HostFramework.SubtitlesAsset", &Engine::DataAsset::StaticAssetType()};
+    return t;
+}
+
+void SubtitlesAsset::Read(const nlohmann::json& data) {
+    DataAsset::Read(data);
+    Subtitles = data.value("Subtitles", std::vector<std::string>());
+}
+
+namespace {
+[[maybe_unused]] const bool registered = [] {
+    Engine::DataAsset::Register<SubtitlesAsset>();
+    return true;
+}();
+Lua::Registration reg([] {
+    Lua::Class<SubtitlesAsset>("HostFramework.SubtitlesAsset").Base<Engine::DataAsset>().Property("Subtitles", &SubtitlesAsset::Subtitles);
+});
+}  // namespace
+
+}  // namespace HostFramework

@@ -1,0 +1,30 @@
+#pragma once
+// Shows one subtitle sprite in the bound Subtitles image on every evaluated frame of its clip. When
+// the clip ends the image keeps the last sprite.
+#include <string>
+
+#include "engine/AssetKinds.h"
+#include "engine/AssetLink.h"
+#include "engine/Timeline.h"
+#include "ui/Subtitles.h"
+
+namespace HostFramework {
+
+class SubtitlesControlBehaviour : public Engine::PlayableBehaviour {
+public:
+    // Carried with the clip; only subSp is used.
+    int32_t SubtitlesIndex = 0;
+    bool _firstFrameHappened = false;
+    std::string _defaultText;
+    Engine::AssetLink<Engine::Sprite> subSp;
+
+    // Reads the clip's "template" JSON.
+    void Read(const nlohmann::json& data);
+    void ProcessFrame(Engine::Playable& playable, Engine::Object* playerData) override;
+    Subtitles* subtitles() const { return _subtitles.get(); }
+
+private:
+    Engine::Ref<Subtitles> _subtitles;
+};
+
+}  // namespace HostFramework
