@@ -5,6 +5,8 @@ file(GLOB_RECURSE SAMPLE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sample/pa
   ${CMAKE_SOURCE_DIR}/sample/patches/*)
 set(SAMPLE_OUT ${CMAKE_BINARY_DIR}/sample)
 set(SAMPLE_MUSIC ${CMAKE_BINARY_DIR}/sample-media/theme.bytes)
+# The bundle sources as packed: the repository's, plus the cutscene's video made by shelltool.
+set(SAMPLE_SRC_STAGED ${CMAKE_BINARY_DIR}/sample-media/package-src)
 
 # The patch also brings 4 MiB of music that does not compress, so its download takes a few blocks.
 # It is made here (the same bytes every time) rather than kept in the repository.
@@ -17,9 +19,11 @@ add_custom_command(
 
 add_custom_command(
   OUTPUT ${SAMPLE_OUT}/package/data/data ${SAMPLE_OUT}/server/1to2.json
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${SAMPLE_OUT}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${SAMPLE_OUT} ${SAMPLE_SRC_STAGED}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/sample/package ${SAMPLE_OUT}/package
-  COMMAND $<TARGET_FILE:shelltool> pack ${CMAKE_SOURCE_DIR}/sample/package-src ${SAMPLE_OUT}/package/data
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/sample/package-src ${SAMPLE_SRC_STAGED}
+  COMMAND $<TARGET_FILE:shelltool> mp4 4 ${SAMPLE_SRC_STAGED}/Assets/Zarvo/Res/Timeline/intro.mp4
+  COMMAND $<TARGET_FILE:shelltool> pack ${SAMPLE_SRC_STAGED} ${SAMPLE_OUT}/package/data
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SAMPLE_OUT}/server ${SAMPLE_OUT}/patch-src/2/res/music
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/sample/patches/2 ${SAMPLE_OUT}/patch-src/2
   COMMAND ${CMAKE_COMMAND} -E copy ${SAMPLE_MUSIC} ${SAMPLE_OUT}/patch-src/2/res/music/theme.bytes

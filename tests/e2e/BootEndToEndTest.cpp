@@ -77,10 +77,12 @@ protected:
         if (server) server->Signal(SIGTERM);
     }
 
-    TestSupport::ProcessResult Start(std::vector<std::string> more = {}) {
+    // Unpaced unless `paced`: then frames follow the target frame rate, as on a phone.
+    TestSupport::ProcessResult Start(std::vector<std::string> more = {}, bool paced = false) {
         std::vector<std::string> args = {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
-                                         "--sim", (dir / "sim.json").string(), "--seconds", "60", "--fast",
+                                         "--sim", (dir / "sim.json").string(), "--seconds", "60",
                                          "--log-level", "info"};
+        if (!paced) args.push_back("--fast");
         args.insert(args.end(), more.begin(), more.end());
         return TestSupport::RunProgram(BinPath("gameshell"), args);
     }
@@ -287,4 +289,26 @@ TEST_F(BootEndToEnd, TheLobbysHeroIconButtonAndBarAreStyledFromTheirTables) {
         EXPECT_EQ(component(styled, "Engine.UI.Text")["fontSize"], 24) << styled;
     }
     EXPECT_EQ(component("OkButton/Caption", "Engine.UI.Text")["text"], "Play");
+}
+
+// Paced frames: at half speed the timeline's step then differs from the frame time by more than the
+// video's tolerance, so the video is held at the timeline's position.
+TEST_F(BootEndToEnd, TheSampleCutscenesVideoPlaysWithTheFramesAndIsHeldWhenSlowedPausedOrScrubbed) {
+    auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
+    config["timeline"] = true;
+    WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+
+    auto run = Start({}, true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Timeline: tracks Video and Subs, no track Missing: true, signal Cue at 1.5",
+                                     "Timeline: a clip of a missing track: no track Missing", "Timeline: state 1",
+                                     "video: play intro", "Timeline: speed 0.5", "video: seek intro", "video: pause intro",
+                                     "video: seek intro", "Timeline: speed 1", "video: play intro", "video: pause intro",
+                                     "Timeline: state 0, caption bar_bg", "video: seek intro 1.25", "video: seek intro 2.5",
+                                     "Timeline: scrubbed to 2.5, caption btn_green"}))
+        << run.output;
+    const size_t slowed = run.output.find("Timeline: speed 0.5");
+    const std::string before = run.output.substr(0, slowed);
+    EXPECT_EQ(before.find("video: seek"), std::string::npos) << "in step with the frames the video only plays";
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
 }

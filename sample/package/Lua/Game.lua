@@ -14,6 +14,7 @@ Game.build = require("GameBuild")
 local Shop = require("Shop")
 local Extra = require("Extra")
 local Touch = require("Touch")
+local Timeline = require("Timeline")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -36,7 +37,8 @@ end
 -- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop and extra pack (if
 -- any) are done.
 local function quitWhenDone()
-    if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) and (not Game.extra or Extra.done) then
+    if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) and (not Game.extra or Extra.done)
+        and (not Game.timeline or Timeline.done) then
         Engine.Application.Quit()
     end
 end
@@ -60,6 +62,7 @@ local function readConfig()
     Game.quitWhenLoggedIn = config.quitWhenLoggedIn == true
     Game.shop = config.shop
     Game.extra = config.extra
+    Game.timeline = config.timeline == true
     Game.downLoadServerUrl = config.downLoadServerUrl
     return server.host or "127.0.0.1", server.port or 8751
 end
@@ -70,6 +73,7 @@ function Game.OnInitOK()
     local host, port = readConfig()
     if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
     if Game.extra then Extra.Fetch(Game.downLoadServerUrl, Game.extra, quitWhenDone) end
+    if Game.timeline then Timeline.Play(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), quitWhenDone) end
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager
     local channel = tcp:CreateChannel(host, port, "game")
