@@ -8,7 +8,10 @@
 namespace HostFramework {
 
 void PlayableVideoBehaviour::ProcessFrame(Engine::Playable& playable, Engine::Object* playerData) {
-    if (!playerData) return;
+    if (!playerData) {
+        _player.reset();
+        return;
+    }
     auto* player = dynamic_cast<Engine::VideoPlayer*>(playerData);
     if (!player)
         throw Engine::InvalidCast("PlayableVideoBehaviour: bound object " + playerData->name() + " (" +

@@ -301,7 +301,7 @@ TEST_F(BootEndToEnd, TheSampleCutscenesVideoPlaysWithTheFramesAndIsHeldWhenSlowe
     auto run = Start({}, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"Timeline: tracks Video and Subs, no track Missing: true, signal Cue at 1.5",
-                                     "Timeline: a clip of a missing track: no track Missing", "Timeline: state 1",
+                                     "Timeline: a clip of a missing track: no track Missing", "Timeline: state 1, video clip of 4 s",
                                      "video: play intro", "Timeline: speed 0.5", "video: seek intro", "video: pause intro",
                                      "video: seek intro", "Timeline: speed 1", "video: play intro", "video: pause intro",
                                      "Timeline: state 0, caption bar_bg", "video: seek intro 1.25", "video: seek intro 2.5",
