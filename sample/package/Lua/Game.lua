@@ -2,7 +2,7 @@
 -- On start it opens a channel to the game server named in the URL configuration, sends a login frame,
 -- logs the answer and moves on to its first own state, the lobby. When the URL configuration names a
 -- shop, the sample shop opens the store as well; when it names an extra pack, the sample fetches and
--- unpacks it on worker jobs.
+-- unpacks it on worker jobs; with "timeline": true it plays the sample cutscene.
 Game = Game or {}
 
 local json = require("cjson")
@@ -34,8 +34,8 @@ local function showLobby()
     Util.Log("Game: hero icon styled as " .. hero.nameType)
 end
 
--- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop and extra pack (if
--- any) are done.
+-- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop, extra pack and
+-- cutscene (if any) are done.
 local function quitWhenDone()
     if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) and (not Game.extra or Extra.done)
         and (not Game.timeline or Timeline.done) then
