@@ -1,7 +1,7 @@
 // gameshell: runs the shell headless on the engine stand-in.
 //   gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux] [--language NAME]
 //             [--frames N | --seconds S] [--fast] [--sim FILE] [--log-level info|warning|error]
-//             [--dump-ui FILE [--dump-ui-frame N]]
+//             [--screen WxH] [--dump-ui FILE [--dump-ui-frame N]]
 #include <unistd.h>
 
 #include <atomic>
@@ -30,7 +30,19 @@ struct Options {
     bool fast = false;
     std::string dumpUi;
     long long dumpUiFrame = 0;
+    int screenWidth = 1280, screenHeight = 720;
 };
+
+// "WxH" with both sides from 1 to 16384 pixels.
+bool ParseScreen(const char* text, int& width, int& height) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 // The sample package the build lays out beside the binary (build/bin -> build/sample/package).
 std::string DefaultPackage() {
@@ -46,7 +58,8 @@ std::string DefaultPackage() {
 constexpr char kUsage[] =
     "usage: gameshell [--package DIR] [--data DIR] [--platform android|iphone|editor|linux]\n"
     "                 [--language NAME] [--frames N | --seconds S] [--fast] [--sim FILE]\n"
-    "                 [--log-level info|warning|error] [--dump-ui FILE [--dump-ui-frame N]]\n";
+    "                 [--log-level info|warning|error] [--screen WxH]\n"
+    "                 [--dump-ui FILE [--dump-ui-frame N]]\n";
 
 // A wrong command line: the reason and the usage on stderr.
 int Usage(const char* why) {
@@ -72,6 +85,7 @@ int Help() {
         "  --sim FILE         JSON file configuring the phone and SDK stand-ins and scripted input\n"
         "  --log-level LEVEL  show every log entry at or above info, warning or error, filtered or not\n"
         "                     (default: what the engine's log filter lets through)\n"
+        "  --screen WxH       screen size in pixels (default: 1280x720)\n"
         "  --dump-ui FILE     write the UI tree as JSON to FILE (at the last frame unless --dump-ui-frame)\n"
         "  --dump-ui-frame N  write the UI dump at frame N instead of the last\n"
         "  -h, --help         print this help and exit\n"
@@ -106,6 +120,9 @@ int main(int argc, char** argv) {
         else if (a == "--frames" && (v = value("frames"))) o.frames = std::atoll(v);
         else if (a == "--seconds" && (v = value("seconds"))) o.seconds = std::atof(v);
         else if (a == "--dump-ui" && (v = value("dump-ui"))) o.dumpUi = v;
+        else if (a == "--screen" && (v = value("screen"))) {
+            if (!ParseScreen(v, o.screenWidth, o.screenHeight)) return Usage("--screen takes WxH, e.g. 1280x720");
+        }
         else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) o.dumpUiFrame = std::atoll(v);
         else return Usage(("unknown or incomplete option " + a).c_str());
     }
@@ -126,6 +143,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(app.persistentDataPath, ec);
     if (!o.language.empty()) app.systemLanguage = o.language;
+    app.screenWidth = o.screenWidth;
+    app.screenHeight = o.screenHeight;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

@@ -18,6 +18,7 @@
 #include "app/AppConst.h"
 #include "app/AppSettings.h"
 #include "engine/App.h"
+#include "engine/CameraRig.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
 #include "engine/Object.h"
@@ -240,6 +241,14 @@ void Util::ClearChild(Engine::SceneObject* go) {
     for (size_t i = go->childCount(); i-- > 0;) Engine::Destroy(go->GetChild(i));
 }
 
+void Util::setCameraBlendDefinitionStyle(Engine::CameraBrain* brain, int32_t style) {
+    if (brain) brain->defaultBlend.style = style;
+}
+
+void Util::setCameraBlendTime(Engine::CameraBrain* brain, float time) {
+    if (brain) brain->defaultBlend.time = time;
+}
+
 void Util::Log(std::string_view str) { Engine::Log::Info(str); }
 void Util::LogWarning(std::string_view str) { Engine::Log::Warning(str); }
 void Util::LogError(std::string_view str) { Engine::Log::Error(str); }
@@ -330,6 +339,8 @@ static Lua::Registration reg([] {
         .Static("Child", [](Engine::SceneObject* go, std::string_view sub) { return U::Child(go, sub); })
         .Static("Peer", [](Engine::SceneObject* go, std::string_view sub) { return U::Peer(go, sub); })
         .Static("ClearChild", &U::ClearChild)
+        .Static("setCameraBlendDefinitionStyle", &U::setCameraBlendDefinitionStyle)
+        .Static("setCameraBlendTime", &U::setCameraBlendTime)
         .Static("GetFileText", &U::GetFileText)
         .StaticProperty("NetAvailable", &U::NetAvailable)
         .StaticProperty("IsWifi", &U::IsWifi)

@@ -10,6 +10,10 @@
 
 #include "engine/SceneObject.h"
 
+namespace Engine {
+class CameraBrain;
+}
+
 namespace HostFramework {
 
 class Util {
@@ -41,6 +45,9 @@ public:
     static Engine::SceneObject* Child(const Engine::SceneObject* go, std::string_view subnode);
     static Engine::SceneObject* Peer(const Engine::SceneObject* go, std::string_view subnode);
     static void ClearChild(Engine::SceneObject* go);
+    // The default blend of a camera brain: its curve style, or its length in seconds.
+    static void setCameraBlendDefinitionStyle(Engine::CameraBrain* brain, int32_t style);
+    static void setCameraBlendTime(Engine::CameraBrain* brain, float time);
     template <class T>
     static T* Add(Engine::SceneObject* go) {
         if (!go) return nullptr;

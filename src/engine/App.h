@@ -1,6 +1,6 @@
 #pragma once
 // Application services of the phone: platform profile, paths, language, reachability, device,
-// frame rate, sleep, multi-touch, quit. Everything is settable by tests and the command line.
+// screen size, frame rate, sleep, multi-touch, quit. Everything is settable by tests and the command line.
 #include <string>
 
 namespace Engine {
@@ -22,6 +22,8 @@ struct App {
     std::string deviceModel = "Headless";
     std::string operatingSystem = "Linux";
     std::string version = "1.0.0";
+    int screenWidth = 1280;  // pixels
+    int screenHeight = 720;
     int targetFrameRate = -1;
     int sleepTimeout = -2;  // system setting
     bool multiTouchEnabled = true;

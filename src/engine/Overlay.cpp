@@ -66,6 +66,9 @@ void Overlay::EndArea() { Record(OverlayCommand::Kind::EndArea); }
 void Overlay::Label(std::string_view text, const OverlayStyle& style) {
     Record(OverlayCommand::Kind::Label, text, {}, {}, style);
 }
+void Overlay::Label(const OverlayRect& rect, std::string_view text, const OverlayStyle& style) {
+    Record(OverlayCommand::Kind::Label, text, rect, {}, style);
+}
 bool Overlay::Button(std::string_view text, float width, float height) {
     Record(OverlayCommand::Kind::Button, text, OverlayRect{0, 0, width, height});
     auto& s = State();

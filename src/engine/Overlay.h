@@ -34,9 +34,6 @@ struct OverlayCommand {
 
 class Overlay {
 public:
-    static inline float screenWidth = 1280;
-    static inline float screenHeight = 720;
-
     // A drawer runs in every overlay pass until removed.
     static int AddDrawer(std::function<void()> draw);
     static void RemoveDrawer(int id);
@@ -52,6 +49,7 @@ public:
     static void BeginArea(const OverlayRect& rect);
     static void EndArea();
     static void Label(std::string_view text, const OverlayStyle& style = {});
+    static void Label(const OverlayRect& rect, std::string_view text, const OverlayStyle& style = {});
     static bool Button(std::string_view text, float width, float height);
     static void BeginHorizontal();
     static void EndHorizontal();

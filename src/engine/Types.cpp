@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
 
 namespace Engine {
 
@@ -32,6 +33,8 @@ std::shared_ptr<SceneObject> BuildTree(const nlohmann::json& d, std::vector<Pend
     obj->layer = d.value("layer", 0);
     if (auto it = d.find("position"); it != d.end()) obj->localPosition = Vec3(*it, obj->localPosition);
     if (auto it = d.find("scale"); it != d.end()) obj->localScale = Vec3(*it, obj->localScale);
+    // Euler angles in degrees, applied z, then x, then y (a camera's pitch and heading read naturally).
+    if (auto it = d.find("rotation"); it != d.end()) obj->localRotation = EulerDegrees(Vec3(*it, glm::vec3(0.f)));
     if (auto it = d.find("components"); it != d.end() && it->is_array()) {
         for (auto& cd : *it) {
             std::string type = cd.value("type", std::string());

@@ -1,7 +1,7 @@
 #pragma once
 // The type registry: full type name -> factory and field setters, so scenes and object templates
 // can be described in JSON:
-//   {"name", "active", "layer", "position": [x,y,z], "scale": [x,y,z],
+//   {"name", "active", "layer", "position": [x,y,z], "rotation": [x,y,z] (degrees), "scale": [x,y,z],
 //    "components": [{"type": "HostFramework.LuaBehaviour", "fields": {...}}], "children": [...]}
 // A field value may reference another object or component of the same template by relative path:
 //   {"ref": "Panel/Bar"} or {"ref": "Panel/Bar", "component": "Engine.UI.Slider"}.

@@ -403,6 +403,9 @@ bool State::Resume(const Ref& coroutine) {
     return false;
 }
 
+double State::MemoryKilobytes() const {
+    return double(lua_gc(L_, LUA_GCCOUNT, 0)) + double(lua_gc(L_, LUA_GCCOUNTB, 0)) / 1024.0;
+}
 void State::Collect() { lua_gc(L_, LUA_GCCOLLECT, 0); }
 void State::CollectStep() { lua_gc(L_, LUA_GCSTEP, 0); }
 size_t State::DrainReleases() { return core_->DrainReleases(); }

@@ -57,6 +57,8 @@ public:
     // Resumes a coroutine that waits on the host; a script error is logged. True while it waits.
     bool Resume(const Ref& coroutine);
 
+    // The interpreter's heap size in kilobytes.
+    double MemoryKilobytes() const;
     void Collect();        // full collection
     void CollectStep();    // one incremental step
     size_t DrainReleases();

@@ -37,7 +37,8 @@ void ResourceView::Update() {
 
 void ResourceView::OnGUI() {
     using Engine::Overlay;
-    const Engine::OverlayRect area{100, 0, Overlay::screenWidth - 100, Overlay::screenHeight};
+    const auto& app = Engine::GetApp();
+    const Engine::OverlayRect area{100, 0, float(app.screenWidth) - 100, float(app.screenHeight)};
     Overlay::DrawBox(area, Engine::OverlayColor{0, 0, 0, 0.5f});
     Overlay::BeginArea(area);
 

@@ -32,7 +32,8 @@ TEST(GameshellCliTest, StartUpLogLinesFollowTheEngineFilter) {
 
 TEST(GameshellCliTest, BadArgumentsExitWithUsage) {
     for (auto args : std::vector<std::vector<std::string>>{{"--platform", "toaster"}, {"--frames"}, {"--bogus"},
-                                                           {"--frames", "3", "--seconds", "1"}}) {
+                                                           {"--frames", "3", "--seconds", "1"},
+                                                           {"--screen", "1280"}, {"--screen", "0x720"}, {"--screen", "1280x720x3"}}) {
         auto r = RunProgram(BinPath("gameshell"), args);
         EXPECT_EQ(r.exitCode, 2) << args[0];
         EXPECT_NE(r.output.find("usage:"), std::string::npos);
@@ -47,7 +48,7 @@ TEST(GameshellCliTest, HelpDescribesEveryOptionOnStdout) {
         EXPECT_EQ(RunGameshell(flag, false).output, "") << "nothing on stderr";
         EXPECT_EQ(out.output.rfind("usage: gameshell", 0), 0u) << out.output;
         for (const char* option : {"--package DIR ", "--data DIR ", "--platform NAME ", "--language NAME ", "--frames N ",
-                                   "--seconds S ", "--fast ", "--sim FILE ", "--log-level LEVEL ", "--help "})
+                                   "--seconds S ", "--fast ", "--sim FILE ", "--log-level LEVEL ", "--screen WxH ", "--help "})
             EXPECT_NE(out.output.find(std::string("\n  ") + (option[2] == 'h' ? "-h, " : "") + option), std::string::npos)
                 << option << " has a line of its own\n" << out.output;
         EXPECT_NE(out.output.find("key-value store lives beside the data folder, in DIR-settings"), std::string::npos);

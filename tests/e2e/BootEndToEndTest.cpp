@@ -312,3 +312,48 @@ TEST_F(BootEndToEnd, TheSampleCutscenesVideoPlaysWithTheFramesAndIsHeldWhenSlowe
     EXPECT_EQ(before.find("video: seek"), std::string::npos) << "in step with the frames the video only plays";
     EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
 }
+
+TEST_F(BootEndToEnd, TheSampleCamerasFitTheScreenShapeInTheDump) {
+    struct Screen {
+        std::string size;
+        double mainFov, storyFov, shapeFov;
+        bool only4x3, only16x9, onlyWide;
+    } screens[] = {
+        {"1024x768", 20, 20, 10, true, false, false},
+        {"2340x1080", 12.3076925, 15, 25, false, false, true},
+    };
+    for (auto& s : screens) {
+        SCOPED_TRACE(s.size);
+        const fs::path file = dir / ("ui-" + s.size + ".json");
+        auto run = Start({"--screen", s.size, "--dump-ui", file.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(InOrder(run.output, {"Scene3D: screen " + s.size + ", camera fov", "Game: in the lobby"})) << run.output;
+        EXPECT_TRUE(InOrder(run.output, {"HexLinedraw_ReturnsCorrectLine #1:False", "HexLinedraw_ReturnsCorrectLine #2:True"}));
+        auto dump = nlohmann::json::parse(ReadFile(file));
+        auto object = [&](const std::string& path) {
+            for (auto& o : dump["objects"])
+                if (o["path"] == path) return o;
+            return nlohmann::json();
+        };
+        auto component = [&](const std::string& path, const std::string& type) {
+            const nlohmann::json o = object(path);
+            for (auto& c : o.value("components", nlohmann::json::array()))
+                if (c["type"] == type) return c;
+            return nlohmann::json();
+        };
+        EXPECT_EQ(component("Scene3D/MainCamera", "Engine.Camera")["fieldOfView"], s.mainFov) << dump.dump(1);
+        EXPECT_EQ(component("Scene3D/MainCamera", "Engine.Camera")["depthTextureMode"], 1);
+        EXPECT_EQ(component("Scene3D/MainCamera", "Engine.CameraBrain")["blendTime"], 0.5);
+        EXPECT_EQ(component("Scene3D/StoryCamera", "Engine.VirtualCamera")["lensFieldOfView"], s.storyFov);
+        EXPECT_EQ(component("Scene3D/ShapeCamera", "Engine.Camera")["fieldOfView"], s.shapeFov);
+        EXPECT_EQ(object("Scene3D/Only4x3")["activeSelf"], s.only4x3);
+        EXPECT_EQ(object("Scene3D/Only16x9")["activeSelf"], s.only16x9);
+        EXPECT_EQ(object("Scene3D/OnlyWide")["activeSelf"], s.onlyWide);
+        // The flag's label follows it on the canvas: shown, and right of the middle, as the flag is
+        // right of the camera.
+        auto label = object("init/ScreenCanvas2D/LobbyLayer/FlagLabel");
+        ASSERT_TRUE(label.is_object());
+        EXPECT_EQ(object("init/ScreenCanvas2D/LobbyLayer/FlagLabel/Content")["activeSelf"], true);
+        EXPECT_GT(label["rect"][0].get<double>() + label["rect"][2].get<double>() / 2, 640.0);
+    }
+}

@@ -15,6 +15,7 @@ local Shop = require("Shop")
 local Extra = require("Extra")
 local Touch = require("Touch")
 local Timeline = require("Timeline")
+local Scene3D = require("Scene3D")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -32,6 +33,7 @@ local function showLobby()
     local hero = layer:Find("Hero"):GetComponent("HostFramework.HeroIcon")
     hero:ForceFit()
     Util.Log("Game: hero icon styled as " .. hero.nameType)
+    Scene3D.Show(layer)
 end
 
 -- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop, extra pack and

@@ -16,13 +16,16 @@ namespace {
 
 void DumpObject(const SceneObject* o, nlohmann::ordered_json& objects) {
     if (o->IsDestroyed()) return;
-    if (auto* rt = o->GetComponent<RectTransform>()) {
+    auto* rt = o->GetComponent<RectTransform>();
+    if (rt || o->GetComponent<Describable>()) {
         nlohmann::ordered_json e;
         e["path"] = o->Path();
         e["activeSelf"] = o->activeSelf();
         e["activeInHierarchy"] = o->activeInHierarchy();
-        const Rect r = rt->ScreenRect();
-        e["rect"] = {r.min.x, r.min.y, r.size().x, r.size().y};
+        if (rt) {
+            const Rect r = rt->ScreenRect();
+            e["rect"] = {r.min.x, r.min.y, r.size().x, r.size().y};
+        }
         auto& list = e["components"] = nlohmann::ordered_json::array();
         for (auto& c : o->components()) {
             if (c->IsDestroyed() || c.get() == rt) continue;

@@ -1,10 +1,12 @@
 #pragma once
 // The UI tree as JSON, for a person or a test to look at (gameshell --dump-ui FILE). Format:
 //   {"format": "gameshell-ui", "version": 1, "frame": <frame count when taken>,
-//    "objects": [                                   every object with a rectangle, depth first
+//    "objects": [                                   every object with a rectangle or with a
+//                                                   component that tells its state, depth first
 //      {"path": "ScreenCanvas2D/Lobby/Title",        names from the scene root
 //       "activeSelf": true, "activeInHierarchy": true,
-//       "rect": [x, y, width, height],               on screen, origin bottom left
+//       "rect": [x, y, width, height],               on screen, origin bottom left (objects with a
+//                                                   rectangle only)
 //       "components": [                              in component order
 //         {"type": "Engine.UI.Text", "enabled": true, ...state}]}]}
 // The state of a component is what it tells (see Describable): graphics give "color", "raycastTarget",
@@ -12,7 +14,9 @@
 // "font", "fontSize", "alignment", "horizontalOverflow", "verticalOverflow"; images "sprite" and
 // "fillAmount"; shadows "effectColor", "effectDistance" (ring outlines also "ringCount",
 // "firstSamples", "sampleIncrement"); canvas groups "alpha"; fitters their modes; layout elements
-// their sizes. Components of other kinds list only type and enabled. The canvas update runs first,
+// their sizes; cameras "fieldOfView" and "depthTextureMode"; virtual cameras "lensFieldOfView"; camera
+// brains "blendStyle" and "blendTime"; the screen-shape switch its three flags. Components of other
+// kinds list only type and enabled. The canvas update runs first,
 // so meshes and sizes are current.
 #include <cstdint>
 #include <string>

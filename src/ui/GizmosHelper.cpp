@@ -1,0 +1,31 @@
+#include "ui/GizmosHelper.h"
+
+#include "engine/Gizmos.h"
+#include "engine/SceneObject.h"
+#include "engine/Types.h"
+#include "lua/Class.h"
+
+namespace HostFramework {
+
+void GizmosHelper::OnDrawGizmos() const {
+    Engine::Gizmos::color = {1.f, 0.f, 0.f, 1.f};
+    Engine::Gizmos::DrawWireCube(gameObject()->position(), {radiusX, 0.2f, radiusY});
+}
+
+namespace {
+const bool registered = [] {
+    Engine::Types::Register<GizmosHelper>("HostFramework.GizmosHelper")
+        .Field("radiusX", &GizmosHelper::radiusX)
+        .Field("radiusY", &GizmosHelper::radiusY);
+    return true;
+}();
+
+Lua::Registration reg([] {
+    Lua::Class<GizmosHelper>("HostFramework.GizmosHelper")
+        .Base<Engine::Component>()
+        .Property("radiusX", &GizmosHelper::radiusX)
+        .Property("radiusY", &GizmosHelper::radiusY);
+});
+}  // namespace
+
+}  // namespace HostFramework
