@@ -108,6 +108,20 @@ TEST_F(SelectableTest, APointerEventTintsAtOnceAndTransitionNoneOrNoTargetLeaves
     rt_.StepFrames(1);
     EXPECT_EQ(button_->currentSelectionState(), State::Pressed);
     EXPECT_EQ(image_->tint(), before);
+    input_.PointerUp(kMouse, {640, 360});
+
+    // Switched off, it leaves the graphic untinted; switched on again, it tints at once.
+    button_->targetGraphic = Ref<Graphic>(image_);
+    rt_.StepFrames(1);
+    EXPECT_FLOAT_EQ(image_->tint().r, 0.8f);  // selected by the press
+    button_->setEnabled(false);
+    EXPECT_EQ(image_->tint(), Color{});
+    rt_.StepFrames(1);
+    EXPECT_EQ(image_->tint(), Color{});
+    button_->setEnabled(true);
+    EXPECT_FLOAT_EQ(image_->tint().r, 0.8f) << "still the event system's selection";
+    input_.SetSelectedGameObject(nullptr);
+    EXPECT_FLOAT_EQ(image_->tint().r, 0.2f);
 }
 
 TEST_F(SelectableTest, TheTintFadesOverItsDurationOnTheUnscaledClock) {

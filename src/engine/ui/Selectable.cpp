@@ -114,12 +114,20 @@ void Selectable::OnDeselect(BaseEventData&) {
     Evaluate();
 }
 
-void Selectable::OnEnable() { Evaluate(true); }
+void Selectable::OnEnable() {
+    // The event system may have kept it selected while it was off.
+    hasSelection_ = gameObject() && InputModule::Current().currentSelectedGameObject() == gameObject();
+    Evaluate(true);
+}
 
 void Selectable::OnDisable() {
-    // What the pointer did before no longer holds when it comes back.
+    // What the pointer did before no longer holds when it comes back, and a selectable that is off
+    // tints nothing: its graphic shows its own colour until it is enabled again.
     isPointerDown_ = isPointerInside_ = hasSelection_ = false;
-    Evaluate(true);
+    fading_ = false;
+    if (Graphic* g = tinted_.get()) g->SetTint(Color{});
+    tinted_ = Ref<Graphic>();
+    shownValid_ = false;
 }
 
 void Selectable::Update() {
