@@ -200,6 +200,32 @@ TEST_F(InputModuleTest, KeysNavigateTheSelectedObject) {
     }
 }
 
+TEST_F(InputModuleTest, AHeldArrowMovesAgainAfterAPauseThenAtAStepsRateUntilReleased) {
+    std::vector<MoveDirection> moves;
+    box_->GetComponent<EventTrigger>()->triggers(EventKind::Move).AddListener(
+        [&](BaseEventData& e) { moves.push_back(static_cast<AxisEventData&>(e).moveDir); });
+    input_.SetSelectedGameObject(box_);
+    rt_.clock().timeScale = 0;  // the unscaled clock counts
+    input_.KeyDown("RightArrow");
+    rt_.StepFrames(4, 0.125);  // 0.5 s: not yet past the pause
+    EXPECT_EQ(moves.size(), 1u);
+    rt_.StepFrames(1, 0.125);
+    EXPECT_EQ(moves.size(), 2u);
+    rt_.StepFrames(2, 0.125);  // each step is past the 0.1 s interval
+    EXPECT_EQ(moves.size(), 4u);
+    input_.KeyDown("UpArrow");  // another arrow takes over, with its own pause
+    rt_.StepFrames(4, 0.125);
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_EQ(moves.back(), MoveDirection::Up);
+    input_.KeyUp("RightArrow");
+    rt_.StepFrames(1, 0.125);
+    EXPECT_EQ(moves.size(), 6u) << "releasing the other arrow does not stop it";
+    input_.KeyUp("UpArrow");
+    rt_.StepFrames(4, 0.125);
+    EXPECT_EQ(moves.size(), 6u);
+    EXPECT_EQ(moves.front(), MoveDirection::Right);
+}
+
 TEST_F(InputModuleTest, ASelectionChangeAskedForDuringAnotherIsRefused) {
     LogCapture capture;
     panel_->GetComponent<EventTrigger>()->triggers(EventKind::Select).AddListener([&](BaseEventData&) { input_.SetSelectedGameObject(box_); });

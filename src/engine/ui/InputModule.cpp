@@ -161,7 +161,7 @@ void InputModule::Scroll(glm::vec2 position, glm::vec2 delta) {
 }
 
 void InputModule::KeyDown(const std::string& key) {
-    // A key held down navigates once, on its press.
+    // A key held down navigates on its press; only an arrow repeats (in Process).
     if (keys_.insert(key).second) Navigate(key);
 }
 
@@ -184,37 +184,57 @@ void InputModule::SetSelectedGameObject(SceneObject* obj, BaseEventData* data) {
     selecting_ = false;
 }
 
+namespace {
+struct Move {
+    std::string_view key;
+    MoveDirection dir;
+    glm::vec2 vector;
+};
+constexpr Move kMoves[] = {{"LeftArrow", MoveDirection::Left, {-1.f, 0.f}},
+                           {"UpArrow", MoveDirection::Up, {0.f, 1.f}},
+                           {"RightArrow", MoveDirection::Right, {1.f, 0.f}},
+                           {"DownArrow", MoveDirection::Down, {0.f, -1.f}}};
+// A held arrow moves again after a pause, then at a steady rate (unscaled seconds).
+constexpr double kRepeatDelay = 0.5;
+constexpr double kRepeatInterval = 0.1;
+double Now() { return Runtime::Current().clock().unscaledTime; }
+}  // namespace
+
+void InputModule::SendMove(int move) {
+    axisEvent_.used = false;
+    axisEvent_.moveDir = kMoves[move].dir;
+    axisEvent_.moveVector = kMoves[move].vector;
+    Send(selected_.get(), EventKind::Move, axisEvent_);
+}
+
 void InputModule::Process() {
-    if (SceneObject* s = selected_.get()) Send(s, EventKind::UpdateSelected, FreshBase());
+    SceneObject* s = selected_.get();
+    if (!s) return;
+    Send(s, EventKind::UpdateSelected, FreshBase());
+    if (heldMove_ >= 0 && selected_ && Now() > nextMove_) {
+        nextMove_ = Now() + kRepeatInterval;
+        SendMove(heldMove_);
+    }
 }
 
 void InputModule::Navigate(std::string_view key) {
-    SceneObject* s = selected_.get();
-    if (!s) return;
-    struct Move {
-        std::string_view key;
-        MoveDirection dir;
-        glm::vec2 vector;
-    };
-    static constexpr Move kMoves[] = {{"LeftArrow", MoveDirection::Left, {-1.f, 0.f}},
-                                      {"UpArrow", MoveDirection::Up, {0.f, 1.f}},
-                                      {"RightArrow", MoveDirection::Right, {1.f, 0.f}},
-                                      {"DownArrow", MoveDirection::Down, {0.f, -1.f}}};
-    for (const Move& m : kMoves) {
-        if (m.key != key) continue;
-        axisEvent_.used = false;
-        axisEvent_.moveDir = m.dir;
-        axisEvent_.moveVector = m.vector;
-        Send(s, EventKind::Move, axisEvent_);
+    if (!selected_) return;
+    for (int i = 0; i < int(std::size(kMoves)); ++i) {
+        if (kMoves[i].key != key) continue;
+        heldMove_ = i;
+        nextMove_ = Now() + kRepeatDelay;
+        SendMove(i);
         return;
     }
     if (key == "Return" || key == "KeypadEnter")
-        Send(s, EventKind::Submit, FreshBase());
+        Send(selected_.get(), EventKind::Submit, FreshBase());
     else if (key == "Escape")
-        Send(s, EventKind::Cancel, FreshBase());
+        Send(selected_.get(), EventKind::Cancel, FreshBase());
 }
+
 void InputModule::KeyUp(const std::string& key) {
     if (auto it = keys_.find(key); it != keys_.end()) keys_.erase(it);
+    if (heldMove_ >= 0 && kMoves[heldMove_].key == key) heldMove_ = -1;
 }
 bool InputModule::GetKey(std::string_view key) const { return keys_.find(key) != keys_.end(); }
 
