@@ -232,7 +232,12 @@ void Runtime::Step(double dt) {
     DeliverMessages();
     mainThreadQueue_->Drain(clock_.time);
     Guard([] { WebRequest::PumpAll(); });
-    for (size_t i = 0; i < pumps_.size(); ++i) Guard([&] { pumps_[i].second(); });
+    // A pump may add one (the input module starts its own on first use), which can move the list:
+    // each runs from a copy.
+    for (size_t i = 0; i < pumps_.size(); ++i) {
+        auto pump = pumps_[i].second;
+        Guard([&] { pump(); });
+    }
 
     {
         const size_t n = components_.size();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputModule.h"
 #include "sdk/SimConfig.h"
@@ -112,13 +113,30 @@ InputScript& InputScript::Shared() {
     return script;
 }
 
-void InputScript::Load(std::vector<Step> steps) {
+std::string InputScript::ParseStart(const nlohmann::json& doc) {
+    if (!doc.is_object()) return {};
+    auto it = doc.find("inputAfter");
+    if (it == doc.end() || it->is_null()) return {};
+    if (!it->is_string() || it->get<std::string>().empty()) throw SimError("sim: \"inputAfter\" must be an object path");
+    return it->get<std::string>();
+}
+
+void InputScript::Load(std::vector<Step> steps, std::string startPath) {
     steps_ = std::move(steps);
     next_ = 0;
+    startPath_ = std::move(startPath);
+    base_ = startPath_.empty() ? 0 : -1;
 }
 
 void InputScript::Tick(int64_t frame) {
-    while (next_ < steps_.size() && steps_[next_].frame <= frame) {
+    if (next_ == steps_.size()) return;
+    if (base_ < 0) {
+        auto* start = Engine::UI::EventSystem::FindByPath(startPath_);
+        if (!start || !start->activeInHierarchy()) return;
+        base_ = frame;
+        Engine::Log::Info("input: " + startPath_ + " is there at frame " + std::to_string(frame) + "; the steps count from it");
+    }
+    while (next_ < steps_.size() && base_ + steps_[next_].frame <= frame) {
         const Step& s = steps_[next_++];
         const std::string at = " at frame " + std::to_string(frame);
         if (s.action != Action::Click) {

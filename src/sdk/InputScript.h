@@ -9,7 +9,9 @@
 // "..." in a path stands for any number of levels. Positions are screen pixels, as the raycasts see them;
 // "pointer" is the finger id (from 0, default 0; -1 the mouse). "wheel" is the vertical scroll.
 // Steps run in frame order (the listed order among steps of the same frame); a step whose frame has
-// passed when the player attaches runs at once.
+// passed when the player attaches runs at once. With "inputAfter": "<object path>" beside the list,
+// the frames count from the first frame the object is there and active (that frame is 0), so the
+// steps reach what the scripts build however long the boot takes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,9 +37,11 @@ public:
     // The steps of the document's "input" list (none without one, or when it is not a list). Throws
     // SimError for a bad step.
     static std::vector<Step> Parse(const nlohmann::json& doc);
+    // The document's "inputAfter" path, empty without one. Throws SimError when it is not a text.
+    static std::string ParseStart(const nlohmann::json& doc);
 
     static InputScript& Shared();
-    void Load(std::vector<Step> steps);
+    void Load(std::vector<Step> steps, std::string startPath = {});
     // Runs the steps due by this frame.
     void Tick(int64_t frame);
     size_t pending() const { return steps_.size() - next_; }
@@ -46,6 +50,8 @@ private:
     static void Run(const Step& s, const std::string& at);
     std::vector<Step> steps_;
     size_t next_ = 0;
+    std::string startPath_;
+    int64_t base_ = 0;  // the frame the steps count from
 };
 
 }  // namespace Sdk

@@ -96,7 +96,7 @@ void TestTouch::Update() {
 namespace {
 const bool registered = [] {
     Engine::Types::Register<ButtonAnimation>("HostFramework.ButtonAnimation");
-    Engine::Types::Register<PressReleaseButton>("HostFramework.PressReleaseButton").Field("interactable", &PressReleaseButton::interactable);
+    Engine::UI::SelectableFields(Engine::Types::Register<PressReleaseButton>("HostFramework.PressReleaseButton"));
     Engine::Types::Register<RegexEventHandler>("HostFramework.RegexEventHandler").Field("Reg", &RegexEventHandler::Reg);
     Engine::Types::Register<LifecycleListener>("HostFramework.LifecycleListener");
     Engine::Types::Register<TestTouch>("HostFramework.TestTouch");

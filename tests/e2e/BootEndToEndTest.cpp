@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -356,4 +357,60 @@ TEST_F(BootEndToEnd, TheSampleCamerasFitTheScreenShapeInTheDump) {
         EXPECT_EQ(object("init/ScreenCanvas2D/LobbyLayer/FlagLabel/Content")["activeSelf"], true);
         EXPECT_GT(label["rect"][0].get<double>() + label["rect"][2].get<double>() / 2, 640.0);
     }
+}
+
+// The sample's touch pad played by the sample's touch sim file. The steps count from the frame the pad
+// appears, so every line is checked at its frame counted the same way: a tap, a long press strictly
+// after its second (60 frames at 60 a second), a drag that ends in click-only, a two-finger pinch,
+// the wheel, and the Return key submitting the pad that the first tap selected.
+TEST_F(BootEndToEnd, TheSampleTouchPadAnswersTheTouchSimAtTheFramesThePointerRulesGive) {
+    ASSERT_EQ(Start().exitCode, 0);  // patched: the next start's scripts come up in a few frames
+    auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
+    config.erase("quitWhenLoggedIn");  // the steps go on after the lobby
+    WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+    const fs::path ui = dir / "touch-ui.json";
+    auto run = TestSupport::RunProgram(BinPath("gameshell"), {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                                              "--sim", (kSampleSource / "touch.sim.json").string(), "--frames", "3000",
+                                                              "--fast", "--log-level", "info", "--dump-ui", ui.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string start = "input: ScreenCanvas2D/TouchPad is there at frame ";
+    const size_t at = run.output.find(start);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const int base = std::stoi(run.output.substr(at + start.size()));
+
+    std::vector<std::string> got;
+    const std::regex line(R"(Touch: (.+) at frame (\d+))");
+    for (std::sregex_iterator it(run.output.begin(), run.output.end(), line), end; it != end; ++it)
+        got.push_back((*it)[1].str() + " @" + std::to_string(std::stoi((*it)[2].str()) - base));
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "select @30", "down 0 @30", "updateSelect @30",                              // tap
+                       "up 0 @32", "button click @32", "click @32", "clickOnly @32",               //
+                       "down 0 @40", "longPress 1 @101",                                           // long press
+                       "up 0 @120", "button click @120", "click @120", "clickOnly @120",           //
+                       "down 0 @130", "dragBegin 0 @132", "drag 0 @132",                           // drag
+                       "up 0 @134", "button click @134", "clickOnly @134", "dragEnd 0 @134",       //
+                       "down 0 @150", "down 1 @151", "dragBegin 1 @153", "pinch -0.480 @153",      // pinch
+                       "up 1 @155", "button click @155", "click @155", "clickOnly @155", "dragEnd 1 @155",
+                       "up 0 @156", "button click @156", "click @156", "clickOnly @156",           //
+                       "pinch 0.200 @160",                                                         // wheel
+                       "button click @170"}))                                                      // Return
+        << run.output;
+
+    // The pad stays selected: its image shows the selected tint over its own colour.
+    auto dump = nlohmann::json::parse(ReadFile(ui));
+    auto component = [](const nlohmann::json& o, const char* type) {
+        for (auto& c : o["components"])
+            if (c["type"] == type) return c;
+        return nlohmann::json();
+    };
+    for (auto& o : dump["objects"]) {
+        if (!o["path"].get<std::string>().ends_with("ScreenCanvas2D/TouchPad")) continue;
+        const auto image = component(o, "Engine.UI.Image");
+        ASSERT_TRUE(image["tint"].is_array()) << o.dump(1);
+        EXPECT_EQ(image["color"], nlohmann::json::parse("[1, 1, 1, 1]"));
+        EXPECT_FLOAT_EQ(image["tint"][0].get<float>(), 245 / 255.f);
+        EXPECT_EQ(component(o, "Engine.UI.Button")["state"], "selected");
+        return;
+    }
+    ADD_FAILURE() << "no touch pad in the dump";
 }

@@ -118,3 +118,32 @@ TEST(InputScript, PointerStepsPressAndClickThroughTheInputModule) {
     EXPECT_EQ(InputScript::Shared().pending(), 0u);
     InputScript::Shared().Load({});
 }
+
+TEST(InputScript, StepsAfterAnObjectCountFromTheFrameItIsThereAndActive) {
+    Engine::Runtime rt;
+    Engine::LogCapture log;
+    HostFramework::SdkHost::Start(Sdk::SimConfig::FromText(R"({"inputAfter": "Screen/Pad", "input": [
+        {"frame": 1, "keyDown": "A"}, {"frame": 3, "keyDown": "B"}]})"));
+    auto& input = Engine::UI::InputModule::Current();
+    rt.StepFrames(3);
+    auto* screen = Engine::SceneObject::Create("Screen");
+    auto* pad = Engine::SceneObject::Create("Pad");
+    pad->SetParent(screen);
+    pad->SetActive(false);
+    rt.StepFrames(2);
+    EXPECT_FALSE(input.GetKey("A")) << "not active yet";
+    pad->SetActive(true);
+    rt.StepFrames(1);  // frame 6 is its frame 0
+    EXPECT_TRUE(log.Contains("input: Screen/Pad is there at frame 6; the steps count from it"));
+    EXPECT_FALSE(input.GetKey("A"));
+    rt.StepFrames(1);
+    EXPECT_TRUE(log.Contains("input: key down A at frame 7"));
+    rt.StepFrames(1);
+    EXPECT_FALSE(input.GetKey("B"));
+    rt.StepFrames(1);
+    EXPECT_TRUE(log.Contains("input: key down B at frame 9"));
+
+    for (const char* bad : {R"({"inputAfter": 3})", R"({"inputAfter": ""})"})
+        EXPECT_THROW(InputScript::ParseStart(nlohmann::json::parse(bad)), Sdk::SimError) << bad;
+    InputScript::Shared().Load({});
+}

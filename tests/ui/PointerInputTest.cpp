@@ -165,6 +165,28 @@ TEST_F(PointerInputTest, WheelZoomsOnlyWithAPinchFunction) {
     EXPECT_EQ(Log(), "zoom0.4@0 zoom-0.2@0");
 }
 
+TEST_F(PointerInputTest, SelectAndUpdateSelectComeFromTheEventSystemsSelection) {
+    host_.Eval(R"(local E = HostFramework.EventListener
+        E.AddSelect(pad, function(e) note(e and 'select' or 'select()') end)
+        E.AddUpdateSelect(pad, function(e) note(e and 'update' or 'update()') end))");
+    // A press on the pad alone selects nothing: only a selectable takes the selection by a press.
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    Step(1);
+    EXPECT_EQ(Log(), "");
+
+    pad_->AddComponent<Button>();
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    Step(2);
+    EXPECT_EQ(Log(), "select@1 update@2 update@3");
+    input_.SetSelectedGameObject(below_);
+    Step(1);
+    EXPECT_EQ(Log(), "") << "deselected: no more updates";
+    input_.SetSelectedGameObject(pad_);
+    EXPECT_EQ(Log(), "select@4");
+}
+
 TEST_F(PointerInputTest, PassClickTriesTheHitsBelowInOrderUntilOneHandlesIt) {
     // Hits top to bottom: Pad, Below, Bottom.
     SceneObject* bottom = Add("Bottom");

@@ -1,6 +1,6 @@
 #pragma once
-// What an event handler is told: the base data of every event, and the pointer data of pointer,
-// drag and scroll events. The input module owns one pointer record per pointer id.
+// What an event handler is told: the base data of every event, the pointer data of pointer, drag
+// and scroll events, and the axis data of move events. The input module owns one pointer record per pointer id.
 #include <glm/vec2.hpp>
 
 #include "engine/Object.h"
@@ -31,6 +31,15 @@ public:
     bool eligibleForClick = false;
     bool dragging = false;
     int clickCount = 0;
+};
+
+enum class MoveDirection { Left, Up, Right, Down, None };
+
+// A navigation move: the direction a key asked for, and the same as a vector.
+class AxisEventData : public BaseEventData {
+public:
+    MoveDirection moveDir = MoveDirection::None;
+    glm::vec2 moveVector{0.f};
 };
 
 // The kinds of events a handler may take.

@@ -39,6 +39,7 @@ void Graphic::OnPopulateMesh(VertexBuilder& vh) { AddRectQuad(vh, LocalRect(), T
 
 void Graphic::Describe(nlohmann::ordered_json& out) const {
     out["color"] = WriteColor(color);
+    out["tint"] = WriteColor(tint_);
     out["raycastTarget"] = raycastTarget;
     out["vertices"] = mesh_.currentVertCount();
     out["quads"] = mesh_.currentIndexCount() / 6;

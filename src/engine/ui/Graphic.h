@@ -17,6 +17,11 @@ public:
     Color color{};
     bool raycastTarget = true;
 
+    // What the renderer multiplies the colour by when it draws (a selectable's state tint); the mesh
+    // keeps the colour itself, so effects and scripts see the authored colour.
+    const Color& tint() const { return tint_; }
+    void SetTint(const Color& c) { tint_ = c; }
+
     void SetVerticesDirty() { dirty_ = true; }
     // Marked dirty, or changed since the last rebuild (colour, rectangle, the kind's own inputs).
     bool IsDirty() const;
@@ -42,6 +47,7 @@ protected:
 
 private:
     VertexBuilder mesh_;
+    Color tint_{};
     bool dirty_ = true;
     Color builtColor_{};
     glm::vec2 builtSize_{-1.f};

@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/Guard.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/ui/EventHandler.h"
@@ -36,6 +37,7 @@ InputModule& InputModule::Current() {
     if (!module || generation != now) {
         module = std::make_unique<InputModule>();
         generation = now;
+        if (Runtime::Exists()) Runtime::Current().AddFramePump([] { Current().Process(); });
     }
     return *module;
 }
@@ -88,6 +90,8 @@ void InputModule::PointerDown(int pointerId, glm::vec2 position) {
         touches_.push_back({pointerId, position});
     Hover(e);
     SceneObject* hit = e.pointerCurrentRaycast.get();
+    // A press on what cannot take the selection clears it; a selectable pressed selects itself.
+    if (ExecuteEvents::GetHandler(hit, EventKind::Select) != selected_.get()) SetSelectedGameObject(nullptr, &e);
     SceneObject* press = SendUpward(hit, EventKind::PointerDown, e);
     // Nothing takes the press: a click handler above the hit takes it instead.
     if (!press) press = ExecuteEvents::GetHandler(hit, EventKind::PointerClick);
@@ -156,9 +160,81 @@ void InputModule::Scroll(glm::vec2 position, glm::vec2 delta) {
     e.scrollDelta = glm::vec2(0.f);
 }
 
-void InputModule::KeyDown(const std::string& key) { keys_.insert(key); }
+void InputModule::KeyDown(const std::string& key) {
+    // A key held down navigates on its press; only an arrow repeats (in Process).
+    if (keys_.insert(key).second) Navigate(key);
+}
+
+BaseEventData& InputModule::FreshBase() {
+    baseEvent_.used = false;
+    return baseEvent_;
+}
+
+void InputModule::SetSelectedGameObject(SceneObject* obj, BaseEventData* data) {
+    if (selecting_) {
+        Log::Error(std::string("input: selecting ") + (obj ? obj->name() : "nothing") + " while the selection is changing is refused");
+        return;
+    }
+    if (obj == selected_.get()) return;
+    selecting_ = true;
+    BaseEventData& d = data ? *data : FreshBase();
+    Send(selected_.get(), EventKind::Deselect, d);
+    selected_ = obj;
+    Send(obj, EventKind::Select, d);
+    selecting_ = false;
+}
+
+namespace {
+struct Move {
+    std::string_view key;
+    MoveDirection dir;
+    glm::vec2 vector;
+};
+constexpr Move kMoves[] = {{"LeftArrow", MoveDirection::Left, {-1.f, 0.f}},
+                           {"UpArrow", MoveDirection::Up, {0.f, 1.f}},
+                           {"RightArrow", MoveDirection::Right, {1.f, 0.f}},
+                           {"DownArrow", MoveDirection::Down, {0.f, -1.f}}};
+// A held arrow moves again after a pause, then at a steady rate (unscaled seconds).
+constexpr double kRepeatDelay = 0.5;
+constexpr double kRepeatInterval = 0.1;
+double Now() { return Runtime::Current().clock().unscaledTime; }
+}  // namespace
+
+void InputModule::SendMove(int move) {
+    axisEvent_.used = false;
+    axisEvent_.moveDir = kMoves[move].dir;
+    axisEvent_.moveVector = kMoves[move].vector;
+    Send(selected_.get(), EventKind::Move, axisEvent_);
+}
+
+void InputModule::Process() {
+    SceneObject* s = selected_.get();
+    if (!s) return;
+    Send(s, EventKind::UpdateSelected, FreshBase());
+    if (heldMove_ >= 0 && selected_ && Now() > nextMove_) {
+        nextMove_ = Now() + kRepeatInterval;
+        SendMove(heldMove_);
+    }
+}
+
+void InputModule::Navigate(std::string_view key) {
+    if (!selected_) return;
+    for (int i = 0; i < int(std::size(kMoves)); ++i) {
+        if (kMoves[i].key != key) continue;
+        heldMove_ = i;
+        nextMove_ = Now() + kRepeatDelay;
+        SendMove(i);
+        return;
+    }
+    if (key == "Return" || key == "KeypadEnter")
+        Send(selected_.get(), EventKind::Submit, FreshBase());
+    else if (key == "Escape")
+        Send(selected_.get(), EventKind::Cancel, FreshBase());
+}
+
 void InputModule::KeyUp(const std::string& key) {
     if (auto it = keys_.find(key); it != keys_.end()) keys_.erase(it);
+    if (heldMove_ >= 0 && kMoves[heldMove_].key == key) heldMove_ = -1;
 }
 bool InputModule::GetKey(std::string_view key) const { return keys_.find(key) != keys_.end(); }
 

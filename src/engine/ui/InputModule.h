@@ -1,6 +1,8 @@
 #pragma once
 // Turns injected pointers into events: down, up, click, enter, exit, drag (after a threshold) and
-// drop, the wheel, and the keys. Keeps the current touches and the mouse position. One per runtime.
+// drop, the wheel, and the keys. Keeps the current touches, the mouse position and the selected
+// object, which gets an update event every frame and the navigation keys: the arrows move (again
+// and again while held), Return or KeypadEnter submit, Escape cancels. One per runtime.
 #include <glm/vec2.hpp>
 
 #include <map>
@@ -10,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Object.h"
 #include "engine/ui/EventData.h"
 
 namespace Engine::UI {
@@ -42,7 +45,17 @@ public:
     // The pointer record of an id (made on first use); shared so scripts may keep it.
     const std::shared_ptr<PointerEventData>& Pointer(int pointerId);
 
+    SceneObject* currentSelectedGameObject() const { return selected_.get(); }
+    // Deselects the old object and selects the new one (null: none). A change asked for by a handler
+    // of a change still running is refused with an error, as it would never settle.
+    void SetSelectedGameObject(SceneObject* obj, BaseEventData* data = nullptr);
+    // The frame's work: the update event to the selected object, and the repeats of a held arrow.
+    void Process();
+
 private:
+    void Navigate(std::string_view key);
+    void SendMove(int move);
+    BaseEventData& FreshBase();
     void UpdateEnter(PointerEventData& e, SceneObject* target);
     void Hover(PointerEventData& e);
 
@@ -51,6 +64,12 @@ private:
     std::set<std::string, std::less<>> keys_;
     glm::vec2 mousePosition_{0.f};
     std::vector<SceneObject*> oldChain_, newChain_;  // reused by the enter/exit walk
+    Ref<SceneObject> selected_;
+    bool selecting_ = false;
+    BaseEventData baseEvent_;  // reused by the selection, update, submit and cancel events
+    AxisEventData axisEvent_;
+    int heldMove_ = -1;  // the arrow that moved last while it is held
+    double nextMove_ = 0;
 };
 
 }  // namespace Engine::UI

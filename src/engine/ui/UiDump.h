@@ -9,15 +9,17 @@
 //                                                   rectangle only)
 //       "components": [                              in component order
 //         {"type": "Engine.UI.Text", "enabled": true, ...state}]}]}
-// The state of a component is what it tells (see Describable): graphics give "color", "raycastTarget",
+// The state of a component is what it tells (see Describable): graphics give "color", "tint" (what the
+// renderer multiplies the colour by: the state tint of a button that targets it), "raycastTarget",
 // "vertices" and "quads" (of the mesh after its effects) and "preferred" [w, h]; texts add "text",
 // "font", "fontSize", "alignment", "horizontalOverflow", "verticalOverflow"; images "sprite" and
 // "fillAmount"; shadows "effectColor", "effectDistance" (ring outlines also "ringCount",
-// "firstSamples", "sampleIncrement"); canvas groups "alpha"; fitters their modes; layout elements
-// their sizes; cameras "fieldOfView" and "depthTextureMode"; virtual cameras "lensFieldOfView"; camera
-// brains "blendStyle" and "blendTime"; the screen-shape switch its three flags. Components of other
-// kinds list only type and enabled. The canvas update runs first,
-// so meshes and sizes are current.
+// "firstSamples", "sampleIncrement"); canvas groups "alpha"; buttons, sliders and other selectables
+// "interactable", "state" (normal, highlighted, pressed, selected or disabled) and "transition";
+// fitters their modes; layout elements their sizes; cameras "fieldOfView" and "depthTextureMode";
+// virtual cameras "lensFieldOfView"; camera brains "blendStyle" and "blendTime"; the screen-shape
+// switch its three flags. Components of other kinds list only type and enabled. The canvas update runs
+// first, so meshes and sizes are current.
 #include <cstdint>
 #include <string>
 

@@ -9,48 +9,23 @@
 
 namespace Engine::UI {
 
-bool Selectable::IsInteractable() const {
-    if (!interactable || !isActiveAndEnabled()) return false;
-    for (SceneObject* o = gameObject(); o; o = o->parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->isActiveAndEnabled() && !g->interactable) return false;
-    return true;
-}
-
 bool Button::Press() {
     if (!IsInteractable()) return false;
     onClick.Invoke();
     return true;
 }
 
-Button::SelectionState Button::currentSelectionState() const {
-    if (!IsInteractable()) return SelectionState::Disabled;
-    if (isPointerDown_) return SelectionState::Pressed;
-    return isPointerInside_ ? SelectionState::Highlighted : SelectionState::Normal;
-}
-
 bool Button::HandlesEvent(EventKind kind) const {
-    return kind == EventKind::PointerDown || kind == EventKind::PointerUp || kind == EventKind::PointerClick ||
-           kind == EventKind::PointerEnter || kind == EventKind::PointerExit;
+    return kind == EventKind::PointerClick || kind == EventKind::Submit || Selectable::HandlesEvent(kind);
 }
 
 void Button::OnEvent(EventKind kind, BaseEventData& data) {
-    auto* p = dynamic_cast<PointerEventData*>(&data);
-    if (!p) return;
-    switch (kind) {
-    case EventKind::PointerDown: return OnPointerDown(*p);
-    case EventKind::PointerUp: return OnPointerUp(*p);
-    case EventKind::PointerClick: Press(); return;
-    case EventKind::PointerEnter: isPointerInside_ = true; return;
-    case EventKind::PointerExit: isPointerInside_ = false; return;
-    default: return;
+    if (kind == EventKind::PointerClick || kind == EventKind::Submit) {
+        Press();
+        return;
     }
+    Selectable::OnEvent(kind, data);
 }
-
-void Button::OnPointerDown(PointerEventData&) {
-    if (IsInteractable()) isPointerDown_ = true;
-}
-
-void Button::OnPointerUp(PointerEventData&) { isPointerDown_ = false; }
 
 void Slider::setValue(float v) {
     v = std::clamp(v, minValue, maxValue);
@@ -114,9 +89,8 @@ const bool registered = [] {
         .Field("fillAmount", &Image::fillAmount)
         .Field("sprite", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Image&>(c).sprite = AssetLink<Sprite>::FromJson(v); })
         .Field("color", color);
-    Types::Register<Button>("Engine.UI.Button").Field("interactable", &Button::interactable);
-    Types::Register<Slider>("Engine.UI.Slider")
-        .Field("interactable", &Slider::interactable)
+    SelectableFields(Types::Register<Button>("Engine.UI.Button"));
+    SelectableFields(Types::Register<Slider>("Engine.UI.Slider"))
         .Field("minValue", &Slider::minValue)
         .Field("maxValue", &Slider::maxValue)
         .Field("value", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Slider&>(c).setValue(v.get<float>()); });

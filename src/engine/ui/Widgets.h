@@ -9,6 +9,7 @@
 #include "engine/Component.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEvent.h"
 
@@ -56,33 +57,16 @@ private:
     const Sprite* builtSprite_ = nullptr;
 };
 
-class Selectable : public Component {
-    ENGINE_TYPE_NAME("Engine.UI.Selectable")
-public:
-    bool interactable = true;
-    // Whether a pointer may use it now: active, enabled, interactable, and no canvas group above it
-    // that blocks interaction.
-    bool IsInteractable() const;
-};
-
-class Button : public Selectable, public EventHandler {
+// Clicks when the pointer is released over it or the key of the selection submits it.
+class Button : public Selectable {
     ENGINE_TYPE_NAME("Engine.UI.Button")
 public:
-    enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
     UIEvent<> onClick;
     // A click as the pointer would make it: only when the button can be used.
     bool Press();
 
-    // The visual state the pointer leaves it in: pressed while held, highlighted while over it.
-    SelectionState currentSelectionState() const;
     bool HandlesEvent(EventKind kind) const override;
     void OnEvent(EventKind kind, BaseEventData& data) override;
-    virtual void OnPointerDown(PointerEventData& e);
-    virtual void OnPointerUp(PointerEventData& e);
-
-private:
-    bool isPointerDown_ = false;
-    bool isPointerInside_ = false;
 };
 
 class Slider : public Selectable {
