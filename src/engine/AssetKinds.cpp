@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/AssetBundleManifest.h"
+#include "engine/Material.h"
 #include "engine/PngSize.h"
 
 #include "engine/TextCompare.h"
@@ -23,10 +24,8 @@ DEFINE_KIND(TextAsset, "Engine.TextAsset", AssetType::Object())
 DEFINE_KIND(DataAsset, "Engine.DataAsset", AssetType::Object())
 DEFINE_KIND(Texture, "Engine.Texture", AssetType::Object())
 DEFINE_KIND(Sprite, "Engine.Sprite", AssetType::Object())
-DEFINE_KIND(AudioClip, "Engine.AudioClip", AssetType::Object())
 DEFINE_KIND(VideoClip, "Engine.VideoClip", AssetType::Object())
 DEFINE_KIND(TimelineAsset, "Engine.TimelineAsset", AssetType::Object())
-DEFINE_KIND(Material, "Engine.Material", AssetType::Object())
 DEFINE_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", AssetType::Object())
 #undef DEFINE_KIND
 
@@ -152,7 +151,7 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
                 break;
             }
             case AssetKind::Audio:
-                out.push_back(std::make_shared<AudioClip>(name, bytes.size()));
+                out.push_back(AudioClip::FromFile(name, bytes));
                 break;
             case AssetKind::Video:
                 out.push_back(std::make_shared<VideoClip>(name, bytes.size()));
