@@ -5,6 +5,9 @@
 
 #include "engine/AssetBundleManifest.h"
 #include "engine/AssetKinds.h"
+#include "engine/Material.h"
+#include "engine/RenderTexture.h"
+#include "engine/Shader.h"
 
 namespace Engine {
 
@@ -33,6 +36,8 @@ void TouchBuiltins() {
         VideoClip::StaticAssetType();
         TimelineAsset::StaticAssetType();
         Material::StaticAssetType();
+        Shader::StaticAssetType();
+        RenderTexture::StaticAssetType();
         AssetBundleManifest::StaticAssetType();
         return true;
     }();

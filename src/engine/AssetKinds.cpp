@@ -8,6 +8,7 @@
 #include "engine/AssetBundleManifest.h"
 #include "engine/Log.h"
 #include "engine/Mp4Header.h"
+#include "engine/Material.h"
 #include "engine/PngSize.h"
 
 #include "engine/TextCompare.h"
@@ -25,10 +26,8 @@ DEFINE_KIND(TextAsset, "Engine.TextAsset", AssetType::Object())
 DEFINE_KIND(DataAsset, "Engine.DataAsset", AssetType::Object())
 DEFINE_KIND(Texture, "Engine.Texture", AssetType::Object())
 DEFINE_KIND(Sprite, "Engine.Sprite", AssetType::Object())
-DEFINE_KIND(AudioClip, "Engine.AudioClip", AssetType::Object())
 DEFINE_KIND(VideoClip, "Engine.VideoClip", AssetType::Object())
 DEFINE_KIND(TimelineAsset, "Engine.TimelineAsset", AssetType::Object())
-DEFINE_KIND(Material, "Engine.Material", AssetType::Object())
 DEFINE_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", AssetType::Object())
 #undef DEFINE_KIND
 
@@ -154,7 +153,7 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
                 break;
             }
             case AssetKind::Audio:
-                out.push_back(std::make_shared<AudioClip>(name, bytes.size()));
+                out.push_back(AudioClip::FromFile(name, bytes));
                 break;
             case AssetKind::Video: {
                 // A video whose header cannot be read still loads; it just has no length.

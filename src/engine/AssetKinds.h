@@ -12,6 +12,7 @@
 
 #include "engine/Asset.h"
 #include "engine/Timeline.h"
+#include "engine/AudioClip.h"
 
 namespace Engine {
 
@@ -94,16 +95,6 @@ private:
     int width_, height_;
 };
 
-class AudioClip : public Asset {
-    ENGINE_ASSET_KIND("Engine.AudioClip")
-public:
-    AudioClip(std::string name, size_t byteLength) : Asset(std::move(name)), byteLength_(byteLength) {}
-    size_t byteLength() const { return byteLength_; }
-
-private:
-    size_t byteLength_;
-};
-
 // A video (".mp4"); its length in seconds comes from the movie header, 0 when it has none.
 class VideoClip : public Asset {
     ENGINE_ASSET_KIND("Engine.VideoClip")
@@ -118,16 +109,6 @@ private:
     double length_;
 };
 
-class Material : public Asset {
-    ENGINE_ASSET_KIND("Engine.Material")
-public:
-    Material(std::string name, nlohmann::json data) : Asset(std::move(name)), data_(std::move(data)) {}
-    const nlohmann::json& data() const { return data_; }
-
-private:
-    nlohmann::json data_;
-};
-
 // Makes the objects of one entry from its bytes, main object first. Malformed content (bad JSON,
 // a PNG without its header) gives no objects and an error text.
 std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, AssetKind kind, std::string bytes,
@@ -137,3 +118,6 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
 std::string_view EntryStem(std::string_view entryPath);
 
 }  // namespace Engine
+
+// Materials are bundle assets too.
+#include "engine/Material.h"

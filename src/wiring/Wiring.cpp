@@ -33,6 +33,7 @@
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
 #include "ui/LocalizationManager.h"
+#include "ui/SoundManager.h"
 
 namespace HostFramework {
 namespace {
@@ -63,7 +64,7 @@ void StartUpFacade(AppFacade& facade) {
     // Each creation step runs inside its AddManager call and sees only the managers added before it.
     facade.AddManager<VersionManager>(ManagerName::Version);
     facade.AddManager<LuaManager>(ManagerName::Lua);
-    facade.AddManager<Manager>(ManagerName::Sound);
+    facade.AddManager<SoundManager>(ManagerName::Sound);
     facade.AddManager<ResourceManager>(ManagerName::Resource);
     facade.AddManager<ThreadManager>(ManagerName::Thread);
     facade.AddManager<GameManager>(ManagerName::Game);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -413,4 +414,57 @@ TEST_F(BootEndToEnd, TheSampleTouchPadAnswersTheTouchSimAtTheFramesThePointerRul
         return;
     }
     ADD_FAILURE() << "no touch pad in the dump";
+}
+
+namespace {
+// The RGBA texels of a PNG file, row 0 at the top.
+std::vector<uint8_t> PngTexels(const fs::path& file, uint32_t& width, uint32_t& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> texels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, texels.data(), 0, nullptr)) return {};
+    width = image.width;
+    height = image.height;
+    return texels;
+}
+}  // namespace
+
+TEST_F(BootEndToEnd, PointerStrokesPaintTheBoardAndItsMaskIsWrittenAsAPng) {
+    auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
+    config["paint"] = {{"mask", "paint-mask.png"}, {"strokes", 2}};
+    WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+    auto sim = nlohmann::json::parse(ReadFile(kSampleSource / "paint.sim.json"));
+    sim["analytics"] = {{"file", (dir / "analytics.jsonl").string()}};
+    WriteFile(dir / "sim.json", sim.dump());
+
+    // Paced frames, so the strokes' frames come after the scripts have started.
+    auto run = TestSupport::RunProgram(BinPath("gameshell"), {"--package", (dir / "package").string(), "--data",
+                                                              (dir / "data").string(), "--sim", (dir / "sim.json").string(),
+                                                              "--seconds", "60", "--log-level", "info"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"Paint: stroke 1 painted", "Paint: stroke 2 painted, mask written to paint-mask.png"}))
+        << run.output;
+    // The music and the effect, which keeps its volume when the music is muted.
+    EXPECT_TRUE(InOrder(run.output, {"audio: play theme loop=true volume=1", "audio: one-shot hit volume=1",
+                                     "audio: one-shot hit volume=1", "Sound: music theme (2.00 s) muted, effect hit (0.25 s)"}))
+        << run.output;
+
+    uint32_t w = 0, h = 0;
+    auto texels = PngTexels(dir / "data/paint-mask.png", w, h);
+    ASSERT_EQ(w, 128u);
+    ASSERT_EQ(h, 128u);
+    // The board's world point (x, y) in the picture: 12.8 texels a unit, the top row at y = 5.
+    auto at = [&](float x, float y) {
+        const size_t col = size_t((x + 5) / 10 * 128), row = 127 - size_t((y + 5) / 10 * 128);
+        const uint8_t* t = &texels[(row * w + col) * 4];
+        return std::vector<int>{t[0], t[1], t[2], t[3]};
+    };
+    const std::vector<int> painted{255, 128, 0, 255}, clear{0, 0, 0, 0};
+    // Stroke 1 along y = -2.5 from x = -3.75 to 3.75; stroke 2 along x = 0 from y = 1.25 to 4.375.
+    for (auto [x, y] : {std::pair{-3.5f, -2.5f}, {0.f, -2.5f}, {3.6f, -2.5f}, {0.f, 1.5f}, {0.f, 4.2f}})
+        EXPECT_EQ(at(x, y), painted) << x << ", " << y;
+    for (auto [x, y] : {std::pair{-4.5f, 4.5f}, {3.f, 3.f}, {0.f, -1.f}, {-4.6f, -2.5f}, {0.f, -4.f}})
+        EXPECT_EQ(at(x, y), clear) << x << ", " << y;
 }

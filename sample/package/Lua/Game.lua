@@ -2,7 +2,8 @@
 -- On start it opens a channel to the game server named in the URL configuration, sends a login frame,
 -- logs the answer and moves on to its first own state, the lobby. When the URL configuration names a
 -- shop, the sample shop opens the store as well; when it names an extra pack, the sample fetches and
--- unpacks it on worker jobs; with "timeline": true it plays the sample cutscene.
+-- unpacks it on worker jobs; with "timeline": true it plays the sample cutscene; when it names a paint
+-- mask, a board takes pointer strokes. It plays its music and an effect from the start.
 Game = Game or {}
 
 local json = require("cjson")
@@ -16,6 +17,8 @@ local Extra = require("Extra")
 local Touch = require("Touch")
 local Timeline = require("Timeline")
 local Scene3D = require("Scene3D")
+local Paint = require("Paint")
+local Sound = require("Sound")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -36,11 +39,12 @@ local function showLobby()
     Scene3D.Show(layer)
 end
 
--- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop, extra pack and
--- cutscene (if any) are done.
+-- With quitWhenLoggedIn the sample ends once it is in the lobby and its shop, extra pack, cutscene
+-- and paint board (if any) are done.
 local function quitWhenDone()
     if Game.quitWhenLoggedIn and Game.inLobby and (not Game.shop or Shop.done) and (not Game.extra or Extra.done)
-        and (not Game.timeline or Timeline.done) then
+        and (not Game.timeline or Timeline.done)
+        and (not Game.paint or Paint.done) then
         Engine.Application.Quit()
     end
 end
@@ -65,6 +69,7 @@ local function readConfig()
     Game.shop = config.shop
     Game.extra = config.extra
     Game.timeline = config.timeline == true
+    Game.paint = config.paint
     Game.downLoadServerUrl = config.downLoadServerUrl
     return server.host or "127.0.0.1", server.port or 8751
 end
@@ -76,6 +81,8 @@ function Game.OnInitOK()
     if Game.shop then Shop.Open(Game.shop, quitWhenDone) end
     if Game.extra then Extra.Fetch(Game.downLoadServerUrl, Game.extra, quitWhenDone) end
     if Game.timeline then Timeline.Play(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), quitWhenDone) end
+    if Game.paint then Paint.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), Game.paint, quitWhenDone) end
+    Sound.Play()
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager
     local channel = tcp:CreateChannel(host, port, "game")
