@@ -84,6 +84,10 @@ std::vector<InputScript::Step> InputScript::Parse(const nlohmann::json& doc) {
             throw SimError(where + ".frame must be a whole number from 1");
         steps.push_back(ParseAction(s, where));
         steps.back().frame = frame->get<int64_t>();
+        if (auto after = s.find("after"); after != s.end()) {
+            if (!after->is_string() || after->get<std::string>().empty()) throw SimError(where + ".after must be an object path");
+            steps.back().after = after->get<std::string>();
+        }
     }
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return steps;
@@ -115,10 +119,17 @@ InputScript& InputScript::Shared() {
 void InputScript::Load(std::vector<Step> steps) {
     steps_ = std::move(steps);
     next_ = 0;
+    shift_ = 0;
 }
 
 void InputScript::Tick(int64_t frame) {
-    while (next_ < steps_.size() && steps_[next_].frame <= frame) {
+    while (next_ < steps_.size() && steps_[next_].frame + shift_ <= frame) {
+        const Step& waiting = steps_[next_];
+        if (!waiting.after.empty()) {
+            // Held, with every later step, until its object is there.
+            if (!Engine::UI::EventSystem::FindByPath(waiting.after)) return;
+            shift_ = frame - waiting.frame;
+        }
         const Step& s = steps_[next_++];
         const std::string at = " at frame " + std::to_string(frame);
         if (s.action != Action::Click) {

@@ -9,7 +9,9 @@
 // "..." in a path stands for any number of levels. Positions are screen pixels, as the raycasts see them;
 // "pointer" is the finger id (from 0, default 0; -1 the mouse). "wheel" is the vertical scroll.
 // Steps run in frame order (the listed order among steps of the same frame); a step whose frame has
-// passed when the player attaches runs at once.
+// passed when the player attaches runs at once. A step with "after": "<object path>" also waits until
+// that object exists, and the later steps keep their distance in frames to it:
+//              {"frame": 1, "down": [200, 300], "after": "init/.../LongList"}, {"frame": 3, "move": ...}
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,6 +32,7 @@ public:
         int pointer = 0;
         glm::vec2 position{0.f};
         float wheel = 0.f;
+        std::string after;  // an object path the step waits for
     };
 
     // The steps of the document's "input" list (none without one, or when it is not a list). Throws
@@ -46,6 +49,7 @@ private:
     static void Run(const Step& s, const std::string& at);
     std::vector<Step> steps_;
     size_t next_ = 0;
+    int64_t shift_ = 0;  // frames the waits of "after" steps added
 };
 
 }  // namespace Sdk

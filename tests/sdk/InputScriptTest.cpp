@@ -118,3 +118,29 @@ TEST(InputScript, PointerStepsPressAndClickThroughTheInputModule) {
     EXPECT_EQ(InputScript::Shared().pending(), 0u);
     InputScript::Shared().Load({});
 }
+
+TEST(InputScript, AStepAfterAnObjectWaitsForItAndTheLaterStepsKeepTheirDistance) {
+    Engine::Runtime rt;
+    auto& input = Engine::UI::InputModule::Current();
+    InputScript::Shared().Load(InputScript::Parse(nlohmann::json::parse(R"({"input": [
+        {"frame": 1, "keyDown": "a"},
+        {"frame": 2, "keyDown": "b", "after": "Root/.../Late"},
+        {"frame": 5, "keyDown": "c"}]})")));
+    InputScript::Shared().Tick(1);
+    InputScript::Shared().Tick(9);
+    EXPECT_TRUE(input.GetKey("a"));
+    EXPECT_FALSE(input.GetKey("b")) << "its object is not there yet";
+    EXPECT_EQ(InputScript::Shared().pending(), 2u);
+    auto* root = Engine::SceneObject::Create("Root");
+    Engine::SceneObject::Create("Late")->SetParent(root);
+    InputScript::Shared().Tick(10);
+    EXPECT_TRUE(input.GetKey("b"));
+    InputScript::Shared().Tick(12);
+    EXPECT_FALSE(input.GetKey("c")) << "three frames after b, as written";
+    InputScript::Shared().Tick(13);
+    EXPECT_TRUE(input.GetKey("c"));
+    for (const char* bad : {R"({"input": [{"frame": 1, "keyDown": "a", "after": ""}]})",
+                            R"({"input": [{"frame": 1, "keyDown": "a", "after": 3}]})"})
+        EXPECT_THROW(InputScript::Parse(nlohmann::json::parse(bad)), Sdk::SimError) << bad;
+    InputScript::Shared().Load({});
+}
