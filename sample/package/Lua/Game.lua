@@ -14,6 +14,7 @@ Game.build = require("GameBuild")
 local Shop = require("Shop")
 local Extra = require("Extra")
 local Touch = require("Touch")
+require("List")
 
 local Lobby = { __cname = "LobbyState" }
 
