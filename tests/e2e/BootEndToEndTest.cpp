@@ -304,6 +304,8 @@ TEST_F(BootEndToEnd, TheSampleListsScrollByADragToACellAndAfterADeletion) {
                                      "List: after deleting 5 of 30: items 20 to 24 in view"}))
         << run.output;
     EXPECT_EQ(run.output.find("List: after the drag, items 0 to"), std::string::npos) << "the drag scrolled it";
+    EXPECT_EQ(run.output.find("[exception]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
 
     auto dump = nlohmann::json::parse(ReadFile(file));
     auto cells = [&](const std::string& name) {

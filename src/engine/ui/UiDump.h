@@ -12,7 +12,9 @@
 // "font", "fontSize", "alignment", "horizontalOverflow", "verticalOverflow"; images "sprite" and
 // "fillAmount"; shadows "effectColor", "effectDistance" (ring outlines also "ringCount",
 // "firstSamples", "sampleIncrement"); canvas groups "alpha"; fitters their modes; layout elements
-// their sizes. Components of other kinds list only type and enabled. The canvas update runs first,
+// their sizes; recycling lists "totalCount", "itemTypeStart", "itemTypeEnd" (the items with cells,
+// end excluded), "normalizedPosition" [x, y] and "cells" in cell order, each {"item": <index it
+// shows>, "name": <the cell object's name>, "alpha": <its canvas group's alpha, 1 without one>}. Components of other kinds list only type and enabled. The canvas update runs first,
 // so meshes and sizes are current.
 #include <cstdint>
 #include <string>
