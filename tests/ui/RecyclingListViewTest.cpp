@@ -21,6 +21,7 @@
 #include "ui/ListCellSource.h"
 #include "ui/MyScrollView.h"
 #include "ui/RecyclingDataListView.h"
+#include "ui/TestAdd.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -298,6 +299,24 @@ TEST_F(RecyclingListViewTest, AGridFadesInASingleLineSlidesInAndAnOwnEntranceIsK
     auto* own = MakeList({.ownFade = true});
     EXPECT_EQ(own->animPlayer->anim.get(), own->gameObject()->GetComponent<EnterAnimFade>());
     EXPECT_EQ(own->gameObject()->GetComponent<EnterAnimDefault>(), nullptr);
+}
+
+TEST_F(RecyclingListViewTest, TestAddAddsAnItemEachTimeTheKeyGoesDown) {
+    auto* list = MakeList({.count = 3});
+    list->gameObject()->AddComponent<TestAdd>();
+    Step();
+    list->RefillCells(2);
+    auto& input = InputModule::Current();
+    input.KeyDown("a");
+    Step(3);  // held: once
+    EXPECT_EQ(list->totalCount, 4);
+    EXPECT_EQ(list->ShownItems(), Range(0, 3)) << "shown again from the top";
+    input.KeyUp("a");
+    Step();
+    input.KeyDown("a");
+    Step();
+    EXPECT_EQ(list->totalCount, 5);
+    input.KeyUp("a");
 }
 
 TEST_F(RecyclingListViewTest, AScrollViewTellsWhileItIsDragged) {
