@@ -44,7 +44,7 @@ const bool probeRegistered = [] {
     return true;
 }();
 
-struct ListSpec {
+struct ListShape {
     int perLine = 1;
     bool vertical = true;
     glm::vec2 view{300, 300};
@@ -55,7 +55,7 @@ struct ListSpec {
 
 class RecyclingListViewTest : public TestSupport::RuntimeFixture {
 protected:
-    RecyclingDataListView* MakeList(const ListSpec& s) {
+    RecyclingDataListView* MakeList(const ListShape& s) {
         if (!canvas_) {
             canvas_ = SceneObject::Create("Canvas");
             canvas_->AddComponent<Canvas>();
@@ -159,7 +159,7 @@ TEST_F(RecyclingListViewTest, AnAnimatedScrollReachesTheCellOverFramesAndATimedO
 TEST_F(RecyclingListViewTest, TheCorrectionMovesTheStartBackOrRefillsFromTheEnd) {
     struct Case {
         const char* name;
-        ListSpec spec;
+        ListShape shape;
         int start;
         int shownFrom;  // the first item shown after the refill
         const char* log;  // nullptr: none
@@ -175,7 +175,7 @@ TEST_F(RecyclingListViewTest, TheCorrectionMovesTheStartBackOrRefillsFromTheEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* list = MakeList(c.spec);
+        auto* list = MakeList(c.shape);
         Step();
         LogCapture log;
         list->RefillCells(c.start, false, 0, true);
