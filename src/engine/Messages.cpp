@@ -29,6 +29,19 @@ void ClearMessages() {
     g_queue.clear();
 }
 
+bool SendMessageNow(SceneObject* target, std::string_view method, const std::string& text) {
+    if (!target) return false;
+    bool handled = false;
+    // A copy: a receiver may add or remove components.
+    auto comps = target->components();
+    for (auto& c : comps) {
+        if (c->IsDestroyed()) continue;
+        // A receiver that failed still received it.
+        if (!Guard([&] { handled = c->ReceiveMessage(method, text) || handled; })) handled = true;
+    }
+    return handled;
+}
+
 void DeliverMessages() {
     std::vector<Pending> batch;
     {
@@ -43,14 +56,7 @@ void DeliverMessages() {
             Log::Warning("SendMessage: no object named " + m.object);
             continue;
         }
-        bool handled = false;
-        auto comps = target->components();
-        for (auto& c : comps) {
-            if (c->IsDestroyed()) continue;
-            // A receiver that failed still received it.
-            if (!Guard([&] { handled = c->ReceiveMessage(m.method, m.text) || handled; })) handled = true;
-        }
-        if (!handled) Log::Warning("SendMessage " + m.method + " has no receiver on " + m.object);
+        if (!SendMessageNow(target, m.method, m.text)) Log::Warning("SendMessage " + m.method + " has no receiver on " + m.object);
     }
 }
 

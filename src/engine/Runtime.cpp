@@ -258,6 +258,7 @@ void Runtime::Step(double dt) {
             default: return false;
         }
     });
+    Guard([&] { tweens_.Advance(clock_.deltaTime, frame); });
 
     {
         const size_t n = components_.size();
@@ -335,6 +336,7 @@ void Runtime::Shutdown() {
     RunDeferredDestroy();
     for (auto& s : routines_) FinishRoutine(*s);
     routines_.clear();
+    tweens_.Clear();
     mainThreadQueue_->Clear();
     graveyard_.clear();
     components_.clear();

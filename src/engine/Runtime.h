@@ -3,7 +3,7 @@
 //   physics steps due (each: FixedUpdate of every component, then routines waiting for a physics step);
 //   Start of components not yet started; messages to named objects; actions posted to the main thread;
 //   frame pumps; Update; routines waiting for the
-//   next frame, for seconds or for a condition; LateUpdate; routines waiting for the end of the frame;
+//   next frame, for seconds or for a condition; tweens; LateUpdate; routines waiting for the end of the frame;
 //   deferred destruction.
 // Every hook and routine step runs inside an exception barrier that logs an exception entry.
 #include <atomic>
@@ -17,6 +17,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
+#include "engine/Tween.h"
 
 namespace Engine {
 
@@ -53,6 +54,8 @@ public:
     App& app() { return app_; }
     SceneManager& scenes() { return *scenes_; }
     Prefs& prefs();
+    // The playing tweens, advanced after the Update routines of each frame.
+    Tweens& tweens() { return tweens_; }
 
     // One frame that took `dt` seconds (manual clock).
     void Step(double dt);
@@ -112,6 +115,7 @@ private:
     App app_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Prefs> prefs_;
+    Tweens tweens_;
     std::shared_ptr<MainThreadQueue> mainThreadQueue_ = std::make_shared<MainThreadQueue>();
     std::vector<Ref<Component>> components_;  // creation order
     std::vector<Ref<Component>> pendingStart_;

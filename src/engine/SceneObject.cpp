@@ -130,6 +130,17 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (wasActive != nowActive && activeSelf_) OnHierarchyActiveChanged(nowActive);
 }
 
+void SceneObject::SetSiblingIndex(size_t index) {
+    auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
+    if (!list) return;
+    auto it = std::find_if(list->begin(), list->end(), [this](const std::shared_ptr<SceneObject>& o) { return o.get() == this; });
+    if (it == list->end()) return;
+    const auto from = size_t(it - list->begin());
+    index = std::min(index, list->size() - 1);
+    if (from < index) std::rotate(list->begin() + from, list->begin() + from + 1, list->begin() + index + 1);
+    else if (from > index) std::rotate(list->begin() + index, list->begin() + from, list->begin() + from + 1);
+}
+
 int SceneObject::siblingIndex() const {
     const auto* list = parent_ ? &parent_->children_ : (scene_ ? &scene_->roots_ : nullptr);
     if (!list) return 0;

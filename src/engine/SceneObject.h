@@ -75,6 +75,8 @@ public:
     size_t childCount() const { return children_.size(); }
     SceneObject* GetChild(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     int siblingIndex() const;
+    // Moves this object to `index` among its siblings (past the end: last).
+    void SetSiblingIndex(size_t index);
     // Finds a descendant by path ("a/b/c"), relative to this object.
     SceneObject* Find(std::string_view path) const;
     std::string Path() const;  // "root/child/this"

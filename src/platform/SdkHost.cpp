@@ -19,7 +19,7 @@ void SdkHost::Start(const std::string& simPath) {
 }
 
 void SdkHost::Start(const Sdk::SimConfig& config) {
-    Sdk::InputScript::Shared().Load(Sdk::InputScript::Parse(config.raw), Sdk::InputScript::ParseStart(config.raw));
+    Sdk::InputScript::Shared().Load(Sdk::InputScript::Parse(config.raw));
     Sdk::Services::Get().Configure(config);
     // A new purchasing service: the listener of the old one has nothing left to listen to.
     IAPHelper::Reset();

@@ -85,6 +85,10 @@ std::vector<InputScript::Step> InputScript::Parse(const nlohmann::json& doc) {
             throw SimError(where + ".frame must be a whole number from 1");
         steps.push_back(ParseAction(s, where));
         steps.back().frame = frame->get<int64_t>();
+        if (auto after = s.find("after"); after != s.end()) {
+            if (!after->is_string() || after->get<std::string>().empty()) throw SimError(where + ".after must be an object path");
+            steps.back().after = after->get<std::string>();
+        }
     }
     std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return steps;
@@ -113,30 +117,25 @@ InputScript& InputScript::Shared() {
     return script;
 }
 
-std::string InputScript::ParseStart(const nlohmann::json& doc) {
-    if (!doc.is_object()) return {};
-    auto it = doc.find("inputAfter");
-    if (it == doc.end() || it->is_null()) return {};
-    if (!it->is_string() || it->get<std::string>().empty()) throw SimError("sim: \"inputAfter\" must be an object path");
-    return it->get<std::string>();
-}
-
-void InputScript::Load(std::vector<Step> steps, std::string startPath) {
+void InputScript::Load(std::vector<Step> steps) {
     steps_ = std::move(steps);
     next_ = 0;
-    startPath_ = std::move(startPath);
-    base_ = startPath_.empty() ? 0 : -1;
+    base_ = 0;
+    anchored_ = 0;
 }
 
 void InputScript::Tick(int64_t frame) {
-    if (next_ == steps_.size()) return;
-    if (base_ < 0) {
-        auto* start = Engine::UI::EventSystem::FindByPath(startPath_);
-        if (!start || !start->activeInHierarchy()) return;
-        base_ = frame;
-        Engine::Log::Info("input: " + startPath_ + " is there at frame " + std::to_string(frame) + "; the steps count from it");
-    }
-    while (next_ < steps_.size() && base_ + steps_[next_].frame <= frame) {
+    while (next_ < steps_.size()) {
+        const Step& waiting = steps_[next_];
+        if (!waiting.after.empty() && anchored_ <= next_) {
+            // Held, with every later step, until its object is there and active.
+            auto* object = Engine::UI::EventSystem::FindByPath(waiting.after);
+            if (!object || !object->activeInHierarchy()) return;
+            base_ = frame;
+            anchored_ = next_ + 1;
+            Engine::Log::Info("input: " + waiting.after + " is there at frame " + std::to_string(frame) + "; the steps count from it");
+        }
+        if (base_ + waiting.frame > frame) return;
         const Step& s = steps_[next_++];
         const std::string at = " at frame " + std::to_string(frame);
         if (s.action != Action::Click) {

@@ -9,9 +9,10 @@
 // "..." in a path stands for any number of levels. Positions are screen pixels, as the raycasts see them;
 // "pointer" is the finger id (from 0, default 0; -1 the mouse). "wheel" is the vertical scroll.
 // Steps run in frame order (the listed order among steps of the same frame); a step whose frame has
-// passed when the player attaches runs at once. With "inputAfter": "<object path>" beside the list,
-// the frames count from the first frame the object is there and active (that frame is 0), so the
-// steps reach what the scripts build however long the boot takes.
+// passed when the player attaches runs at once. A step with "after": "<object path>" waits for the
+// first frame that object is there and active; from then on it and the later steps count their frames
+// from that frame (it is their frame 0), so they reach what the scripts build however long the boot
+// takes:   {"frame": 30, "down": [640, 360], "after": "ScreenCanvas2D/TouchPad"}, {"frame": 32, "up": ...}
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,16 +33,15 @@ public:
         int pointer = 0;
         glm::vec2 position{0.f};
         float wheel = 0.f;
+        std::string after;  // an object path the step waits for
     };
 
     // The steps of the document's "input" list (none without one, or when it is not a list). Throws
     // SimError for a bad step.
     static std::vector<Step> Parse(const nlohmann::json& doc);
-    // The document's "inputAfter" path, empty without one. Throws SimError when it is not a text.
-    static std::string ParseStart(const nlohmann::json& doc);
 
     static InputScript& Shared();
-    void Load(std::vector<Step> steps, std::string startPath = {});
+    void Load(std::vector<Step> steps);
     // Runs the steps due by this frame.
     void Tick(int64_t frame);
     size_t pending() const { return steps_.size() - next_; }
@@ -50,8 +50,8 @@ private:
     static void Run(const Step& s, const std::string& at);
     std::vector<Step> steps_;
     size_t next_ = 0;
-    std::string startPath_;
-    int64_t base_ = 0;  // the frame the steps count from
+    int64_t base_ = 0;     // the frame the steps count from
+    size_t anchored_ = 0;  // steps before this one have had their "after" object found
 };
 
 }  // namespace Sdk

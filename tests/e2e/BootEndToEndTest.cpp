@@ -468,3 +468,41 @@ TEST_F(BootEndToEnd, PointerStrokesPaintTheBoardAndItsMaskIsWrittenAsAPng) {
     for (auto [x, y] : {std::pair{-4.5f, 4.5f}, {3.f, 3.f}, {0.f, -1.f}, {-4.6f, -2.5f}, {0.f, -4.f}})
         EXPECT_EQ(at(x, y), clear) << x << ", " << y;
 }
+
+// The sample's lists: a --sim drag scrolls the long one; then it is scrolled to item 57 and the short
+// one rebuilt after deleting its last 5 items; the UI dump tells which item each cell shows.
+TEST_F(BootEndToEnd, TheSampleListsScrollByADragToACellAndAfterADeletion) {
+    auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
+    config.erase("quitWhenLoggedIn");
+    config["list"] = {{"quit", true}};
+    WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
+    const fs::path file = dir / "ui.json";
+    auto run = Start({"--sim", (kSampleSource / "list.sim.json").string(), "--dump-ui", file.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(InOrder(run.output, {"List: opened, items 25 to 29 in view", "input: up", "List: after the drag, items ",
+                                     "List: ScrollToCell(57, 0): items 57 to 62 in view",
+                                     "List: after deleting 5 of 30: items 20 to 24 in view"}))
+        << run.output;
+    EXPECT_EQ(run.output.find("List: after the drag, items 0 to"), std::string::npos) << "the drag scrolled it";
+    EXPECT_EQ(run.output.find("[exception]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+
+    auto dump = nlohmann::json::parse(ReadFile(file));
+    auto cells = [&](const std::string& name) {
+        std::vector<int> items;
+        for (auto& o : dump["objects"]) {
+            const std::string path = o["path"];
+            if (path != "init/ScreenCanvas2D/" + name) continue;
+            for (auto& c : o["components"]) {
+                if (c["type"] != "HostFramework.RecyclingDataListView") continue;
+                for (auto& cell : c["cells"]) {
+                    items.push_back(cell["item"]);
+                    EXPECT_EQ(cell["alpha"], 1.0) << name << " item " << cell["item"];
+                }
+            }
+        }
+        return items;
+    };
+    EXPECT_EQ(cells("LongList"), (std::vector<int>{57, 58, 59, 60, 61, 62}));
+    EXPECT_EQ(cells("ShortList"), (std::vector<int>{20, 21, 22, 23, 24}));
+}

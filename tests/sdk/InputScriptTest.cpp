@@ -119,31 +119,38 @@ TEST(InputScript, PointerStepsPressAndClickThroughTheInputModule) {
     InputScript::Shared().Load({});
 }
 
-TEST(InputScript, StepsAfterAnObjectCountFromTheFrameItIsThereAndActive) {
+TEST(InputScript, AStepAfterAnObjectWaitsUntilItIsThereAndActiveAndTheLaterStepsCountFromThatFrame) {
     Engine::Runtime rt;
     Engine::LogCapture log;
-    HostFramework::SdkHost::Start(Sdk::SimConfig::FromText(R"({"inputAfter": "Screen/Pad", "input": [
-        {"frame": 1, "keyDown": "A"}, {"frame": 3, "keyDown": "B"}]})"));
     auto& input = Engine::UI::InputModule::Current();
-    rt.StepFrames(3);
-    auto* screen = Engine::SceneObject::Create("Screen");
+    InputScript::Shared().Load(InputScript::Parse(nlohmann::json::parse(R"({"input": [
+        {"frame": 1, "keyDown": "a"},
+        {"frame": 2, "keyDown": "b", "after": "Root/.../Pad"},
+        {"frame": 5, "keyDown": "c"}]})")));
+    InputScript::Shared().Tick(1);
+    InputScript::Shared().Tick(9);
+    EXPECT_TRUE(input.GetKey("a"));
+    EXPECT_FALSE(input.GetKey("b")) << "its object is not there yet";
+    EXPECT_EQ(InputScript::Shared().pending(), 2u);
+    auto* root = Engine::SceneObject::Create("Root");
     auto* pad = Engine::SceneObject::Create("Pad");
-    pad->SetParent(screen);
+    pad->SetParent(root);
     pad->SetActive(false);
-    rt.StepFrames(2);
-    EXPECT_FALSE(input.GetKey("A")) << "not active yet";
+    InputScript::Shared().Tick(10);
+    EXPECT_EQ(InputScript::Shared().pending(), 2u) << "not active yet";
     pad->SetActive(true);
-    rt.StepFrames(1);  // frame 6 is its frame 0
-    EXPECT_TRUE(log.Contains("input: Screen/Pad is there at frame 6; the steps count from it"));
-    EXPECT_FALSE(input.GetKey("A"));
-    rt.StepFrames(1);
-    EXPECT_TRUE(log.Contains("input: key down A at frame 7"));
-    rt.StepFrames(1);
-    EXPECT_FALSE(input.GetKey("B"));
-    rt.StepFrames(1);
-    EXPECT_TRUE(log.Contains("input: key down B at frame 9"));
-
-    for (const char* bad : {R"({"inputAfter": 3})", R"({"inputAfter": ""})"})
-        EXPECT_THROW(InputScript::ParseStart(nlohmann::json::parse(bad)), Sdk::SimError) << bad;
+    InputScript::Shared().Tick(11);  // frame 11 is their frame 0
+    EXPECT_TRUE(log.Contains("input: Root/.../Pad is there at frame 11; the steps count from it"));
+    InputScript::Shared().Tick(12);
+    EXPECT_FALSE(input.GetKey("b"));
+    InputScript::Shared().Tick(13);
+    EXPECT_TRUE(input.GetKey("b"));
+    InputScript::Shared().Tick(15);
+    EXPECT_FALSE(input.GetKey("c")) << "three frames after b, as written";
+    InputScript::Shared().Tick(16);
+    EXPECT_TRUE(input.GetKey("c"));
+    for (const char* bad : {R"({"input": [{"frame": 1, "keyDown": "a", "after": ""}]})",
+                            R"({"input": [{"frame": 1, "keyDown": "a", "after": 3}]})"})
+        EXPECT_THROW(InputScript::Parse(nlohmann::json::parse(bad)), Sdk::SimError) << bad;
     InputScript::Shared().Load({});
 }

@@ -19,6 +19,7 @@ local Timeline = require("Timeline")
 local Scene3D = require("Scene3D")
 local Paint = require("Paint")
 local Sound = require("Sound")
+require("List")
 
 local Lobby = { __cname = "LobbyState" }
 

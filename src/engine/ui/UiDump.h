@@ -18,8 +18,11 @@
 // "interactable", "state" (normal, highlighted, pressed, selected or disabled) and "transition";
 // fitters their modes; layout elements their sizes; cameras "fieldOfView" and "depthTextureMode";
 // virtual cameras "lensFieldOfView"; camera brains "blendStyle" and "blendTime"; the screen-shape
-// switch its three flags. Components of other kinds list only type and enabled. The canvas update runs
-// first, so meshes and sizes are current.
+// switch its three flags; recycling lists "totalCount", "itemTypeStart", "itemTypeEnd" (the items with
+// cells, end excluded), "normalizedPosition" [x, y] and "cells" in cell order, each {"item": <index it
+// shows>, "name": <the cell object's name>, "alpha": <its canvas group's alpha, 1 without one>}.
+// Components of other kinds list only type and enabled. The canvas update runs first, so meshes and
+// sizes are current.
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,162 @@
+#include "ui/RecyclingListView.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/Types.h"
+#include "engine/ui/Widgets.h"
+#include "lua/Lua.h"
+#include "lua/ValueTypes.h"
+#include "ui/ComponentAccess.h"
+#include "ui/EnterAnimDefault.h"
+#include "ui/EnterAnimFade.h"
+#include "ui/GroupAnim.h"
+
+namespace HostFramework {
+
+void RecyclingListView::Awake() {
+    Engine::SceneObject* self = gameObject();
+    // The entrance goes on the object first, so the group takes it at its creation.
+    if (!self->GetComponent<EnterAnim>()) {
+        if (contentConstraintCount > 1) self->AddComponent<EnterAnimFade>();
+        else self->AddComponent<EnterAnimDefault>();
+    }
+    auto* player = self->AddComponent<GroupAnim>();
+    player->initPlay = false;
+    animPlayer = player;
+}
+
+void RecyclingListView::doAnim() {
+    animPlay = [this] { PlayEnterAnimation(); };
+}
+
+void RecyclingListView::PlayEnterAnimation() {
+    auto* c = content.get();
+    if (!c) throw Engine::NullReference("PlayEnterAnimation: no content");
+    Engine::SceneObject* contentObj = c->gameObject();
+    GetOrAdd<Engine::UI::CanvasGroup>(contentObj)->alpha = contentObj->childCount() == 0 ? 0.f : 1.f;
+    GroupAnim* player = animPlayer.get();
+    if (!player) throw Engine::NullReference("PlayEnterAnimation: no animPlayer");
+    player->root = contentObj;
+    player->StopAllAnimation();
+    player->RunAnim();
+}
+
+void RecyclingListView::LateUpdate() {
+    if (!content) return;
+    EnsureLayout();
+    if (firstEnable) {
+        UpdateBounds(false);
+    } else if (totalCount < 1) {
+        UpdateBounds(false);
+    } else {
+        // A list given its count but no refill yet fills its view by itself, once.
+        if (ContentBoundsEmpty() || itemTypeEnd() <= 1) UpdateBounds(true);
+        firstEnable = true;
+    }
+    if (!refillActions.empty()) {
+        // A refill may queue another; that one waits for the next step.
+        auto actions = std::move(refillActions);
+        refillActions.clear();
+        for (auto& a : actions) a();
+    }
+    UpdateMovement(float(Engine::Runtime::Current().clock().unscaledDeltaTime));
+    if (animPlay) {
+        auto play = std::move(animPlay);
+        animPlay = nullptr;
+        play();
+    }
+}
+
+void RecyclingListView::RefillCells(int startItem, bool fillViewRect, float contentOffset, bool needCorrect, bool /*needAnim*/) {
+    auto* c = content.get();
+    if (needCorrect && c && c->gameObject()->childCount() > 0) {
+        const float size = FirstCellSize();
+        // A cell of no size says nothing about how many fit.
+        if (size > 0) {
+            const float view = viewSize()[axis()];
+            const int per = std::max(1, contentConstraintCount);
+            const float fit = view / size * float(per);
+            if (fit > float(totalCount - startItem)) {
+                if (totalCount % per == 0) {
+                    Engine::Log::Info("in RefillCellsFromEnd");
+                    RefillFromEnd();
+                    return;
+                }
+                Engine::Log::Info("out RefillCellsFromEnd");
+                startItem = std::max(0, startItem - int((view / size - 1.f) * float(per)));
+            }
+        }
+    }
+    Refill(startItem, fillViewRect, contentOffset);
+}
+
+bool RecyclingListView::ValidIndex(int index) const {
+    if (totalCount >= 0 && (index < 0 || index >= totalCount)) {
+        Engine::Log::Error("invalid index " + std::to_string(index));
+        return false;
+    }
+    return true;
+}
+
+void RecyclingListView::QueueRefill(int index) {
+    refillActions.push_back([this, index] { RefillCells(index, false, 0, true, false); });
+}
+
+void RecyclingListView::ScrollToCell(int index, float speed) {
+    if (!ValidIndex(index)) return;
+    StopAllRoutines();
+    if (speed <= 0) {
+        QueueRefill(index);
+        return;
+    }
+    ScrollToCellAnimated(index, speed);
+}
+
+void RecyclingListView::ScrollToCellWithinTime(int index, float time) {
+    if (!ValidIndex(index)) return;
+    StopAllRoutines();
+    if (time <= 0) {
+        QueueRefill(index);
+        return;
+    }
+    ScrollToCellAnimated(index, DistanceToCell(index) / time);
+}
+
+void RecyclingListView::RefreshDelCell(int) {}
+
+void RecyclingListView::OnValueChanged(glm::vec2 normalized) {
+    if (onValueChanged) onValueChanged.Call(normalized);
+}
+
+namespace {
+const bool registered = [] {
+    using L = RecyclingListView;
+    ListFields(Engine::Types::Register<L>("HostFramework.RecyclingListView"));
+    return true;
+}();
+
+Lua::Registration reg([] {
+    using L = RecyclingListView;
+    Lua::Class<L>("HostFramework.RecyclingListView")
+        .Base<Engine::UI::RecyclingList>()
+        .Method("doAnim", &L::doAnim)
+        .Method("PlayEnterAnimation", &L::PlayEnterAnimation)
+        .Method("RefillCells", [](L& l) { l.RefillCells(); })
+        .Method("RefillCells", [](L& l, int start) { l.RefillCells(start); })
+        .Method("RefillCells", [](L& l, int start, bool fill) { l.RefillCells(start, fill); })
+        .Method("RefillCells", [](L& l, int start, bool fill, float offset) { l.RefillCells(start, fill, offset); })
+        .Method("RefillCells", [](L& l, int start, bool fill, float offset, bool correct) { l.RefillCells(start, fill, offset, correct); })
+        .Method("RefillCells",
+                [](L& l, int start, bool fill, float offset, bool correct, bool anim) { l.RefillCells(start, fill, offset, correct, anim); })
+        .Method("ScrollToCell", &L::ScrollToCell)
+        .Method("ScrollToCellWithinTime", &L::ScrollToCellWithinTime)
+        .Method("RefreshDelCell", &L::RefreshDelCell)
+        .Property("onValueChanged", &L::onValueChanged);
+});
+}  // namespace
+
+}  // namespace HostFramework

@@ -1,0 +1,79 @@
+// The recycling list as the scripts use it: its fill callback, its refills with their defaults,
+// scrolling to a cell, the item count and the value-changed callback.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/AssetKinds.h"
+#include "engine/SceneObject.h"
+#include "engine/Types.h"
+#include "engine/ui/Widgets.h"
+#include "lua/Lua.h"
+#include "support/RuntimeFixture.h"
+#include "support/ScriptHost.h"
+#include "ui/RecyclingDataListView.h"
+
+using namespace Engine;
+
+namespace {
+
+class RecyclingListScriptTest : public TestSupport::RuntimeFixture {
+protected:
+    void SetUp() override {
+        TestSupport::ExposeEngineBasics();
+        Lua::SearchPaths::Clear();
+        state_ = std::make_unique<Lua::State>();
+        state_->BindClasses();
+        auto* canvas = SceneObject::Create("Canvas");
+        canvas->AddComponent<UI::Canvas>();
+        nlohmann::json tree = {
+            {"name", "List"},
+            {"components",
+             {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 300}}}}},
+              {{"type", "HostFramework.RecyclingDataListView"},
+               {"fields", {{"content", {{"ref", "Content"}, {"component", "Engine.UI.RectTransform"}}}}}}}},
+            {"children", {{{"name", "Content"}, {"components", {{{"type", "Engine.UI.RectTransform"}}}}}}}};
+        list_ = Types::Instantiate(tree, canvas)->GetComponent<HostFramework::RecyclingDataListView>();
+        cell_ = std::make_shared<Template>(
+            "Cell", nlohmann::json{{"name", "Cell"},
+                                   {"components", {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 50}}}}}}}});
+        state_->SetGlobal("list", static_cast<Component*>(list_));
+        state_->SetGlobal("cell", static_cast<Asset*>(cell_.get()));
+    }
+    void TearDown() override { state_.reset(); }
+
+    std::unique_ptr<Lua::State> state_;
+    HostFramework::RecyclingDataListView* list_ = nullptr;
+    std::shared_ptr<Template> cell_;
+};
+
+TEST_F(RecyclingListScriptTest, ScriptsFillCellsRefillScrollAndHearThePosition) {
+    state_->DoString(R"(
+        filled = {}
+        list.prefab = cell
+        list.provideDataCallback = function(c, index) filled[#filled + 1] = index end
+        list.onValueChanged = function(pos) lastY = pos.y end
+        list.totalCount = 40
+        list:RefillCells()
+    )");
+    EXPECT_EQ(list_->ShownItems(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(state_->DoString("return table.concat(filled, ' ')")[0].AsText(), "0 1 2 3 4 5");
+    state_->DoString(R"(
+        list:RefillCells(20, false, 10)
+        first, offset = list:GetFirstItem()
+        list:ScrollToCell(34, 0)
+    )");
+    EXPECT_EQ(state_->DoString("return first")[0].AsNumber(), 20);
+    EXPECT_EQ(state_->DoString("return offset")[0].AsNumber(), 10);
+    rt.StepFrames(1);
+    EXPECT_EQ(list_->ShownItems(), (std::vector<int>{34, 35, 36, 37, 38, 39})) << "the end can come no further up";
+    rt.StepFrames(1);
+    state_->DoString("list:ScrollToCellWithinTime(0, 0.1)");
+    rt.StepFrames(10);
+    EXPECT_EQ(list_->ShownItems().front(), 0);
+    EXPECT_NEAR(state_->DoString("return lastY")[0].AsNumber(), 1.0, 1e-6) << "at the top";
+    EXPECT_EQ(state_->DoString("return list.totalCount")[0].AsNumber(), 40);
+}
+
+}  // namespace
