@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Widgets.h"
 
 namespace HostFramework {
 
@@ -11,6 +12,9 @@ void BuildStartScene(Engine::Scene& scene) {
     auto* init = Engine::SceneObject::Create("init", &scene);
     auto* canvas = Engine::SceneObject::Create("ScreenCanvas2D", &scene);
     canvas->SetParent(init);
+    // The root canvas of the screen's UI: canvases below it (for their own sorting order) keep their
+    // rectangles.
+    canvas->AddComponent<Engine::UI::Canvas>();
     Engine::SceneObject::Create("GameManager", &scene);
     init->AddComponent<Main>();
 }

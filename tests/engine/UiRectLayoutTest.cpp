@@ -57,6 +57,25 @@ TEST_F(RectLayoutTest, RectIsSizedWithinTheParentAndCentredOnThePivot) {
     EXPECT_EQ(wide->sizeDelta, glm::vec2(-200, 60));
 }
 
+// A canvas nested for its sorting order is not a second screen: under a root canvas without a
+// rectangle of its own it keeps its size and place, as its children do.
+TEST_F(RectLayoutTest, ANestedCanvasKeepsItsRectangleAndOnlyTheRootCoversTheScreen) {
+    auto* root = SceneObject::Create("Root");
+    root->AddComponent<UI::Canvas>()->referenceSize = {400, 300};
+    auto* pad = SceneObject::Create("Pad");
+    pad->SetParent(root);
+    RectOf(pad)->sizeDelta = {100, 50};
+    pad->AddComponent<UI::Canvas>();
+    EXPECT_EQ(RectOf(pad)->ScreenRect().min, glm::vec2(150, 125));
+    EXPECT_EQ(RectOf(pad)->ScreenRect().max, glm::vec2(250, 175));
+    EXPECT_EQ(RectOf(Child(pad, "Inner", {20, 10}))->ScreenRect().min, glm::vec2(190, 145));
+
+    auto* alone = SceneObject::Create("Alone");
+    RectOf(alone)->sizeDelta = {100, 50};
+    alone->AddComponent<UI::Canvas>()->referenceSize = {400, 300};
+    EXPECT_EQ(RectOf(alone)->ScreenRect().size(), glm::vec2(400, 300));
+}
+
 TEST_F(RectLayoutTest, SetNativeSizeTakesTheSpritePixelsAndNothingWithoutASprite) {
     auto* canvas = Canvas();
     auto* o = Child(canvas, "Img", {5, 5});

@@ -16,8 +16,10 @@ local BOARD = [[{"name": "PaintBoard", "children": [
     {"type": "HostFramework.Paintable", "fields": {"TEXTURE_SIZE": 128,
       "mgr": {"ref": "Painter", "component": "HostFramework.PaintManager"}}}]}]}]]
 
+-- Its own canvas, drawn (and hit) above the lobby and the touch pad.
 local PAD = [[{"name": "PaintPad", "components": [
   {"type": "Engine.UI.RectTransform", "fields": {"sizeDelta": [1280, 720]}},
+  {"type": "Engine.UI.Canvas", "fields": {"sortingOrder": 20}},
   {"type": "Engine.UI.Image"}]}]]
 
 local PIXELS_PER_UNIT = 64

@@ -33,10 +33,13 @@ Rect RectTransform::ScreenRect() const {
     if (prt) {
         p = prt->ScreenRect();
     } else {
-        auto* canvas = gameObject() ? gameObject()->GetComponent<Canvas>() : nullptr;
-        glm::vec2 screen = canvas ? canvas->referenceSize : glm::vec2(1280.f, 720.f);
-        if (canvas) return Rect{{0.f, 0.f}, screen};
-        p = Rect{{0.f, 0.f}, screen};
+        // Only a root canvas covers the screen; a canvas nested in another (for its own sorting order)
+        // keeps its rectangle, placed within the screen of the canvas above it.
+        const Canvas* above = nullptr;
+        for (SceneObject* o = parent; o && !above; o = o->parent()) above = o->GetComponent<Canvas>();
+        const Canvas* own = gameObject() ? gameObject()->GetComponent<Canvas>() : nullptr;
+        if (own && !above) return Rect{{0.f, 0.f}, own->referenceSize};
+        p = Rect{{0.f, 0.f}, above ? above->referenceSize : glm::vec2(1280.f, 720.f)};
     }
     glm::vec2 size = p.size();
     return Rect{p.min + size * anchorMin + offsetMin(), p.min + size * anchorMax + offsetMax()};
