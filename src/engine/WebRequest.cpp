@@ -51,15 +51,16 @@ struct Budget {
     std::chrono::steady_clock::time_point deadline;
     size_t limit = 0;
     bool Spent() const { return bytes > 0 && (bytes >= limit || std::chrono::steady_clock::now() >= deadline); }
-    // The largest block still allowed; any block while nothing was handed over yet.
-    size_t Room() const { return bytes == 0 ? SIZE_MAX : limit - bytes; }
+    // The largest block still allowed.
+    size_t Room() const { return bytes >= limit ? 0 : limit - bytes; }
 };
 
 }  // namespace
 
 struct WebRequest::Delivery {
     static void Run(WebRequest& r, Budget& budget);
-    static void Data(WebRequest& r, const std::shared_ptr<WebTransfer>& t, ChunkPool::Chunk& chunk, Budget& budget);
+    // Hands over the next slice of the block in hand.
+    static void Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget);
     static void End(WebRequest& r, TransferEnd& end);
     static std::string ProtocolErrorText(const WebRequest& r) {
         return r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(r.status_) : r.statusLine_;
@@ -190,7 +191,12 @@ void WebRequest::Delivery::Run(WebRequest& r, Budget& budget) {
     const std::shared_ptr<WebTransfer> t = r.transfer_;
     if (!t) return;
     auto& ev = ThePump().event;
-    while (!r.done_ && !budget.Spent() && t->Next(ev, budget.Room())) {
+    while (!r.done_ && !budget.Spent()) {
+        if (t->handing.bytes) {
+            Slice(r, t, budget);
+            continue;
+        }
+        if (!t->Next(ev)) break;
         switch (ev.kind) {
             case WebTransfer::Event::Kind::Head:
                 if (ev.head.status) r.status_ = ev.head.status;
@@ -198,16 +204,21 @@ void WebRequest::Delivery::Run(WebRequest& r, Budget& budget) {
                 r.responseHeaders_ = std::move(ev.head.headers);
                 r.expected_ = ev.head.contentLength;
                 break;
-            case WebTransfer::Event::Kind::Data: Data(r, t, ev.chunk, budget); break;
+            case WebTransfer::Event::Kind::Data:
+                t->handing = std::move(ev.chunk);
+                t->handed = 0;
+                break;
             case WebTransfer::Event::Kind::End: End(r, ev.end); break;
             case WebTransfer::Event::Kind::None: break;
         }
     }
 }
 
-void WebRequest::Delivery::Data(WebRequest& r, const std::shared_ptr<WebTransfer>& t, ChunkPool::Chunk& chunk,
-                                Budget& budget) {
-    const size_t n = chunk.size;
+void WebRequest::Delivery::Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget) {
+    // Blocks go out in slices, so the time budget is overrun by one slice at most.
+    constexpr size_t kSlice = 256u << 10;
+    const size_t n = std::min({t->handing.size - t->handed, kSlice, budget.bytes == 0 ? SIZE_MAX : budget.Room()});
+    const uint8_t* data = t->handing.bytes.get() + t->handed;
     r.AnnounceLength();
     bool accepted = !r.done_;
     if (accepted) {
@@ -215,11 +226,13 @@ void WebRequest::Delivery::Data(WebRequest& r, const std::shared_ptr<WebTransfer
         // A handler that throws is logged and counts as one that refused the data.
         if (r.handler_) {
             accepted = false;
-            Guard([&] { accepted = r.handler_->ReceiveData(chunk.bytes.get(), n); });
+            Guard([&] { accepted = r.handler_->ReceiveData(data, n); });
         }
     }
     budget.bytes += n;
-    const bool resume = t->Release(chunk);
+    t->handed += n;
+    const bool whole = t->handed == t->handing.size;
+    const bool resume = whole && t->Release(t->handing);
     if (r.done_) return;  // aborted from a handler step
     if (!accepted) {
         r.Detach();

@@ -83,7 +83,7 @@ public:
     // block is handed over per call, so a transfer always moves.
     static void SetDeliveryBudget(size_t bytes, double seconds);
     static constexpr size_t kDefaultBudgetBytes = 32u << 20;
-    static constexpr double kDefaultBudgetSeconds = 0.008;
+    static constexpr double kDefaultBudgetSeconds = 0.010;
     // Requests sent and not yet finished.
     static size_t ActiveCount();
 

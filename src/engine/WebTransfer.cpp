@@ -49,6 +49,7 @@ WebTransfer::~WebTransfer() {
     curl_easy_cleanup(easy_);
     if (headerList_) curl_slist_free_all(headerList_);
     for (auto& c : ring_) ChunkPool::Shared().Give(std::move(c));
+    ChunkPool::Shared().Give(std::move(handing));
 }
 
 size_t WebTransfer::OnWrite(char* ptr, size_t size, size_t nmemb, void* user) {
@@ -130,7 +131,7 @@ void WebTransfer::End(CURLcode code) {
     ended_ = true;
 }
 
-bool WebTransfer::Next(Event& out, size_t maxData) {
+bool WebTransfer::Next(Event& out) {
     std::lock_guard lock(mutex_);
     if (headReady_ && !headTaken_) {
         headTaken_ = true;
@@ -139,10 +140,6 @@ bool WebTransfer::Next(Event& out, size_t maxData) {
         return true;
     }
     if (count_ > 0) {
-        if (ring_[first_].size > maxData) {
-            out.kind = Event::Kind::None;
-            return false;
-        }
         out.kind = Event::Kind::Data;
         out.chunk = std::move(ring_[first_]);
         first_ = (first_ + 1) % kQueueChunks;

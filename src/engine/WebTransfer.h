@@ -64,7 +64,7 @@ public:
 
     // Takes the handle, its request header list and the route its options point at.
     WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route);
-    ~WebTransfer();
+    ~WebTransfer();  // gives back every chunk it holds
     WebTransfer(const WebTransfer&) = delete;
     WebTransfer& operator=(const WebTransfer&) = delete;
 
@@ -84,13 +84,17 @@ public:
         ChunkPool::Chunk chunk;
         TransferEnd end;
     };
-    // The next event in order into `out` (its storage is reused); false when nothing is ready, or
-    // when the next is a block larger than `maxData`, which then stays queued.
-    bool Next(Event& out, size_t maxData);
+    // The next event in order into `out` (its storage is reused); false when nothing is ready.
+    bool Next(Event& out);
     // Gives a data event's chunk back; true when the paused transfer should go on now.
     bool Release(ChunkPool::Chunk& chunk);
     // From now on the network side drops whatever arrives.
     void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+
+    // Main thread only: the block being handed over in slices and how much of it went; the rest goes
+    // first in the next pump.
+    ChunkPool::Chunk handing;
+    size_t handed = 0;
 
 private:
     size_t Write(const uint8_t* data, size_t n);
