@@ -109,10 +109,21 @@ def main(folder):
     add("MD5 of 200 MB, frame-sliced", f"md5sum {fmt(md5sum and md5sum / 1e6, ' MB/s', 0)}",
         fmt(md5 and md5 / 1e6, " MB/s", 0), fmt(md5 / md5sum if md5 and md5sum else None, "x"), "-", None)
 
-    shell = get("BM_ShellApplyPatch/iterations:3/real_time", "real_time")
-    tools = get("BM_CurlMd5sumUnzip/iterations:3/real_time", "real_time")
-    add("patch apply 100 MB (tight loop, not yet the frame-paced path)", f"curl+md5sum+unzip {fmt(tools, ' ms', 0)}",
-        fmt(shell, " ms", 0), fmt(shell / tools if shell and tools else None, "x"), "<= 1.25x frame-paced", False)
+    for mib in (16, 64, 128):
+        name = f"BM_PatchApplyFramePaced/{mib}/iterations:4/real_time"
+        a, o, r = get(name, "anchor_ms"), get(name, "ours_ms"), get(name, "ratio")
+        acpu, ocpu = get(name, "anchor_cpu_ms"), get(name, "ours_cpu_ms")
+        add(f"patch apply {mib} MiB archive, 60 fps with jobs: time",
+            f"curl+md5sum+unzip {fmt(a, ' ms', 0)} (cpu {fmt(acpu, ' ms', 0)})",
+            f"{fmt(o, ' ms', 0)} (cpu {fmt(ocpu, ' ms', 0)})", fmt(r, "x"), "<= 1.25x", None if r is None else r <= 1.25)
+    longest = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "longest_frame_ms")
+    add("patch apply 128 MiB archive, 60 fps: longest frame", "16.7 ms frame", fmt(longest, " ms", 1),
+        fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
+
+    boot = get("BM_FramesToInitOK/iterations:20", "frames_to_OnInitOK")
+    boot_ms = get("BM_FramesToInitOK/iterations:20", "real_time")
+    add("boot to Game.OnInitOK, nothing to update, 60 fps", "-",
+        f"{fmt(boot, ' frames', 1)} ({fmt(boot_ms, ' ms', 0)})", "-", "-", None)
 
     header = ("what", "anchor", "ours", "ratio", "goal", "")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(6)]
