@@ -66,6 +66,7 @@ void BM_DownloadRoutine(benchmark::State& state) {
     auto* net = go->AddComponent<HostFramework::NetworkManager>();
     const std::string target = (s.dir / "routine.bin").string();
     double longest = 0, busy = 0, wall = 0;
+    int64_t frames = 0, slowFrames = 0;  // all frames, and those over 20 ms
     for (auto _ : state) {
         fs::remove(target);
         int32_t code = -99;
@@ -82,6 +83,8 @@ void BM_DownloadRoutine(benchmark::State& state) {
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
             longest = std::max(longest, took);
             busy += took;
+            ++frames;
+            if (took > 0.020) ++slowFrames;
             std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -89,6 +92,8 @@ void BM_DownloadRoutine(benchmark::State& state) {
     }
     state.counters["longest_frame_ms"] = longest * 1e3;
     state.counters["main_busy_share"] = wall > 0 ? busy / wall : 0;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frames_over_20ms"] = static_cast<double>(slowFrames);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 BENCHMARK(BM_DownloadRoutine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -87,6 +87,7 @@ Archive& ArchiveOf(int mib) {
 
 struct Outcome {
     double wall = 0, cpu = 0, longestFrame = 0;
+    int frames = 0, slowFrames = 0;  // all frames, and those over 20 ms
     bool ok = false;
 };
 
@@ -116,7 +117,10 @@ Outcome ShellApply(Archive& a) {
         const auto frameStart = Clock::now();
         rt.Step(kFrame);
         const auto frameEnd = Clock::now();
-        o.longestFrame = std::max(o.longestFrame, std::chrono::duration<double>(frameEnd - frameStart).count());
+        const double took = std::chrono::duration<double>(frameEnd - frameStart).count();
+        o.longestFrame = std::max(o.longestFrame, took);
+        ++o.frames;
+        if (took > 0.020) ++o.slowFrames;
         std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
     }
     o.wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -148,6 +152,7 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
     HostFramework::UpdateServices::track = [](const std::string&, bool) {};
     std::vector<double> shellWall, shellCpu, toolsWall, toolsCpu, ratio;
     double longest = 0;
+    int frames = 0, slowFrames = 0;
     bool shellFirst = true;
     for (auto _ : state) {
         Outcome s, t;
@@ -162,6 +167,8 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
         toolsWall.push_back(t.wall), toolsCpu.push_back(t.cpu);
         ratio.push_back(s.wall / t.wall);
         longest = std::max(longest, s.longestFrame);
+        frames += s.frames;
+        slowFrames += s.slowFrames;
     }
     state.counters["archive_mib"] = static_cast<double>(a.size) / (1 << 20);
     state.counters["ours_ms"] = BenchPaired::Median(shellWall) * 1e3;
@@ -170,6 +177,8 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
     state.counters["anchor_cpu_ms"] = BenchPaired::Median(toolsCpu) * 1e3;
     state.counters["ratio"] = BenchPaired::Median(ratio);
     state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["frames"] = frames;
+    state.counters["frames_over_20ms"] = slowFrames;
     HostFramework::UpdateServices::busReady = nullptr;
     HostFramework::UpdateServices::dispatch = nullptr;
     HostFramework::UpdateServices::track = nullptr;

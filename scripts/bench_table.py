@@ -99,10 +99,13 @@ def main(folder):
     curl = get("BM_DownloadCurlCommand/iterations:3/real_time", "bytes_per_second")
     longest = get("BM_DownloadRoutine/iterations:3/real_time", "longest_frame_ms")
     busy = get("BM_DownloadRoutine/iterations:3/real_time", "main_busy_share")
+    dl_frames = get("BM_DownloadRoutine/iterations:3/real_time", "frames")
+    dl_slow = get("BM_DownloadRoutine/iterations:3/real_time", "frames_over_20ms")
     add("download 200 MB at 60 fps: rate", f"curl {fmt(curl and curl / 1e6, ' MB/s', 0)}",
         fmt(ours and ours / 1e6, " MB/s", 0), fmt(ours / curl if ours and curl else None, "x"), "-", None)
     add("download 200 MB at 60 fps: longest frame", "16.7 ms frame",
-        f"{fmt(longest, ' ms', 1)} (main thread busy {fmt(busy and busy * 100, '%', 0)})",
+        f"{fmt(longest, ' ms', 1)} (main thread busy {fmt(busy and busy * 100, '%', 0)}, "
+        f"{fmt(dl_slow, '', 0)} of {fmt(dl_frames, '', 0)} frames over 20 ms)",
         fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
     md5 = get("BM_Md5Check/iterations:3/real_time", "bytes_per_second")
     md5sum = get("BM_Md5sumCommand/iterations:3/real_time", "bytes_per_second")
@@ -117,7 +120,10 @@ def main(folder):
             f"curl+md5sum+unzip {fmt(a, ' ms', 0)} (cpu {fmt(acpu, ' ms', 0)})",
             f"{fmt(o, ' ms', 0)} (cpu {fmt(ocpu, ' ms', 0)})", fmt(r, "x"), "<= 1.25x", None if r is None else r <= 1.25)
     longest = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "longest_frame_ms")
-    add("patch apply 128 MiB archive, 60 fps: longest frame", "16.7 ms frame", fmt(longest, " ms", 1),
+    frames = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames")
+    slow = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames_over_20ms")
+    add("patch apply 128 MiB archive, 60 fps: longest frame", "16.7 ms frame",
+        f"{fmt(longest, ' ms', 1)} ({fmt(slow, '', 0)} of {fmt(frames, '', 0)} frames over 20 ms)",
         fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
 
     boot = get("BM_FramesToInitOK/iterations:20", "frames_to_OnInitOK")
