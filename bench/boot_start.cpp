@@ -1,18 +1,17 @@
 // Frames from the process start to Game.OnInitOK when there is nothing to update: the start scene,
 // the managers, the version check against a local update server, the boot states and the script host
-// over the sample package. Frames are counted on the manual clock; the time per boot is measured too.
+// over the sample package. The product's frame loop runs them at 60 a second and every frame counts,
+// those that pass while the version request is out too; the time per boot is measured too.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
 #include "app/StartScene.h"
 #include "engine/Runtime.h"
-#include "engine/WebRequest.h"
 #include "resources/ResourceManager.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
@@ -40,13 +39,17 @@ void BM_FramesToInitOK(benchmark::State& state) {
             rt.app().persistentDataPath = (dir / "data").string();
             HostFramework::RegisterStartScene();
             rt.scenes().LoadScene("Start");
+            // The product's own frame loop, stopped from a frame pump once the scripts are up; the
+            // frame that set the mark is the last one counted.
             int64_t n = 0;
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!HostFramework::GameManager::initialize && std::chrono::steady_clock::now() < end) {
-                // No clock time passes while a request is out: the frames counted are the boot's own.
-                rt.Step(Engine::WebRequest::ActiveCount() > 0 ? 0.0 : 1.0 / 60.0);
-                if (Engine::WebRequest::ActiveCount() == 0) ++n;
-            }
+            std::atomic<bool> stop{false};
+            rt.AddFramePump([&] {
+                if (!stop && HostFramework::GameManager::initialize) {
+                    n = rt.clock().frameCount - 1;
+                    stop = true;
+                }
+            });
+            rt.RunRealtime(0, 20.0, false, &stop);
             frames += n;
             ++boots;
             if (auto* rm = HostFramework::AppFacade::resourceManager()) rm->Clear();

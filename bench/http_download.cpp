@@ -61,12 +61,12 @@ Setup& S() {
 
 void BM_DownloadRoutine(benchmark::State& state) {
     auto& s = S();
-    Engine::Runtime rt;
-    rt.AddFramePump(&Engine::WebRequest::PumpAll);
+    Engine::Runtime rt;  // its frame step delivers the transfers, once a frame as in the product
     auto* go = Engine::SceneObject::Create("GameManager");
     auto* net = go->AddComponent<HostFramework::NetworkManager>();
     const std::string target = (s.dir / "routine.bin").string();
     double longest = 0, busy = 0, wall = 0;
+    int64_t frames = 0, slowFrames = 0;  // all frames, and those over 20 ms
     for (auto _ : state) {
         fs::remove(target);
         int32_t code = -99;
@@ -74,23 +74,26 @@ void BM_DownloadRoutine(benchmark::State& state) {
         net->StartRoutine(net->StartDownload(s.Url(), target, "", static_cast<int64_t>(kSize),
                                              [&](int32_t c, const std::string&) { code = c, done = true; }, nullptr,
                                              nullptr));
-        // Frames paced at 60 a second, one pump each, as the product runs.
+        // Frames paced at 60 a second as the product paces them: the next one starts a frame time
+        // after this one started, or at once when this one took longer.
         const auto start = std::chrono::steady_clock::now();
-        auto next = start;
         while (!done) {
             const auto frameStart = std::chrono::steady_clock::now();
             rt.Step(1.0 / 60.0);
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
             longest = std::max(longest, took);
             busy += took;
-            next += std::chrono::microseconds(16667);
-            std::this_thread::sleep_until(next);
+            ++frames;
+            if (took > 0.020) ++slowFrames;
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(16667));
         }
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (code != 0) state.SkipWithError(("download failed: " + std::to_string(code)).c_str());
     }
     state.counters["longest_frame_ms"] = longest * 1e3;
     state.counters["main_busy_share"] = wall > 0 ? busy / wall : 0;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frames_over_20ms"] = static_cast<double>(slowFrames);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 BENCHMARK(BM_DownloadRoutine)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

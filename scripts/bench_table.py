@@ -99,20 +99,37 @@ def main(folder):
     curl = get("BM_DownloadCurlCommand/iterations:3/real_time", "bytes_per_second")
     longest = get("BM_DownloadRoutine/iterations:3/real_time", "longest_frame_ms")
     busy = get("BM_DownloadRoutine/iterations:3/real_time", "main_busy_share")
+    dl_frames = get("BM_DownloadRoutine/iterations:3/real_time", "frames")
+    dl_slow = get("BM_DownloadRoutine/iterations:3/real_time", "frames_over_20ms")
     add("download 200 MB at 60 fps: rate", f"curl {fmt(curl and curl / 1e6, ' MB/s', 0)}",
         fmt(ours and ours / 1e6, " MB/s", 0), fmt(ours / curl if ours and curl else None, "x"), "-", None)
     add("download 200 MB at 60 fps: longest frame", "16.7 ms frame",
-        f"{fmt(longest, ' ms', 1)} (main thread busy {fmt(busy and busy * 100, '%', 0)})",
+        f"{fmt(longest, ' ms', 1)} (main thread busy {fmt(busy and busy * 100, '%', 0)}, "
+        f"{fmt(dl_slow, '', 0)} of {fmt(dl_frames, '', 0)} frames over 20 ms)",
         fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
     md5 = get("BM_Md5Check/iterations:3/real_time", "bytes_per_second")
     md5sum = get("BM_Md5sumCommand/iterations:3/real_time", "bytes_per_second")
     add("MD5 of 200 MB, frame-sliced", f"md5sum {fmt(md5sum and md5sum / 1e6, ' MB/s', 0)}",
         fmt(md5 and md5 / 1e6, " MB/s", 0), fmt(md5 / md5sum if md5 and md5sum else None, "x"), "-", None)
 
-    shell = get("BM_ShellApplyPatch/iterations:3/real_time", "real_time")
-    tools = get("BM_CurlMd5sumUnzip/iterations:3/real_time", "real_time")
-    add("patch apply 100 MB (tight loop, not yet the frame-paced path)", f"curl+md5sum+unzip {fmt(tools, ' ms', 0)}",
-        fmt(shell, " ms", 0), fmt(shell / tools if shell and tools else None, "x"), "<= 1.25x frame-paced", False)
+    for mib in (16, 64, 128):
+        name = f"BM_PatchApplyFramePaced/{mib}/iterations:4/real_time"
+        a, o, r = get(name, "anchor_ms"), get(name, "ours_ms"), get(name, "ratio")
+        acpu, ocpu = get(name, "anchor_cpu_ms"), get(name, "ours_cpu_ms")
+        add(f"patch apply {mib} MiB archive, 60 fps with jobs: time",
+            f"curl+md5sum+unzip {fmt(a, ' ms', 0)} (cpu {fmt(acpu, ' ms', 0)})",
+            f"{fmt(o, ' ms', 0)} (cpu {fmt(ocpu, ' ms', 0)})", fmt(r, "x"), "<= 1.25x", None if r is None else r <= 1.25)
+    longest = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "longest_frame_ms")
+    frames = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames")
+    slow = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames_over_20ms")
+    add("patch apply 128 MiB archive, 60 fps: longest frame", "16.7 ms frame",
+        f"{fmt(longest, ' ms', 1)} ({fmt(slow, '', 0)} of {fmt(frames, '', 0)} frames over 20 ms)",
+        fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
+
+    boot = get("BM_FramesToInitOK/iterations:20", "frames_to_OnInitOK")
+    boot_ms = get("BM_FramesToInitOK/iterations:20", "real_time")
+    add("boot to Game.OnInitOK, nothing to update, 60 fps", "-",
+        f"{fmt(boot, ' frames', 1)} ({fmt(boot_ms, ' ms', 0)})", "-", "-", None)
 
     header = ("what", "anchor", "ours", "ratio", "goal", "")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(6)]

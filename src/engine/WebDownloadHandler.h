@@ -1,7 +1,8 @@
 #pragma once
 // Where the body of a web request goes. The request calls these on the main thread, from
 // WebRequest::PumpAll: ReceiveContentLength once the response headers are in, ReceiveData for each
-// block (answer false to stop the transfer), CompleteContent when the whole body has arrived.
+// block (answer false to stop the transfer), CompleteContent when the whole body has arrived. An
+// exception from a step is logged; from ReceiveData it stops the transfer like a refusal.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -3,18 +3,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
 #include "engine/CurlCommon.h"
+#include "engine/Guard.h"
+#include "engine/NetworkThread.h"
+#include "engine/WebTransfer.h"
 
 namespace Engine {
-
-struct WebRequest::Transfer {
-    static size_t OnWrite(char* ptr, size_t size, size_t nmemb, void* user);
-    static size_t OnHeader(char* ptr, size_t size, size_t nmemb, void* user);
-    static void Complete(WebRequest* r, CURLcode code);
-};
 
 namespace {
 
@@ -29,22 +27,17 @@ SendObserver& TheSendObserver() {
     return o;
 }
 
+// The main thread's side of all requests.
 struct Pump {
-    CURLM* multi = nullptr;
-    std::vector<WebRequest*> active;                      // sent and not finished
-    std::vector<std::shared_ptr<WebRequest>> pinned;      // kept alive while callbacks run
-    std::vector<std::shared_ptr<WebRequest>> pendingAdd;  // sent from inside a callback
-    bool performing = false;
+    std::vector<WebRequest*> active;                  // sent and not finished
+    std::vector<std::shared_ptr<WebRequest>> pinned;  // kept alive while handlers run
+    WebTransfer::Event event;                         // reused for every delivery
+    size_t budgetBytes = WebRequest::kDefaultBudgetBytes;
+    double budgetSeconds = WebRequest::kDefaultBudgetSeconds;
+    size_t nextFirst = 0;  // who goes first, in turn, so one large body cannot starve the others
+    bool delivering = false;
 
-    Pump() {
-        CurlCommon::GlobalInit();
-        multi = curl_multi_init();
-    }
-    ~Pump() {
-        // Requests that outlive the pump (static owners) must not touch it afterwards.
-        if (multi) curl_multi_cleanup(multi);
-        multi = nullptr;
-    }
+    Pump() { NetworkThread::Shared(); }  // started first, so it is stopped last
 };
 
 Pump& ThePump() {
@@ -52,7 +45,27 @@ Pump& ThePump() {
     return p;
 }
 
+// What one PumpAll may still hand over.
+struct Budget {
+    size_t bytes = 0;
+    std::chrono::steady_clock::time_point deadline;
+    size_t limit = 0;
+    bool Spent() const { return bytes > 0 && (bytes >= limit || std::chrono::steady_clock::now() >= deadline); }
+    // The largest block still allowed.
+    size_t Room() const { return bytes >= limit ? 0 : limit - bytes; }
+};
+
 }  // namespace
+
+struct WebRequest::Delivery {
+    static void Run(WebRequest& r, Budget& budget);
+    // Hands over the next slice of the block in hand.
+    static void Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget);
+    static void End(WebRequest& r, TransferEnd& end);
+    static std::string ProtocolErrorText(const WebRequest& r) {
+        return r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(r.status_) : r.statusLine_;
+    }
+};
 
 std::shared_ptr<WebRequest> WebRequest::Create(std::string url, std::string method) {
     return std::shared_ptr<WebRequest>(new WebRequest(std::move(url), std::move(method)));
@@ -66,7 +79,7 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body) 
 
 WebRequest::WebRequest(std::string url, std::string method)
     : Object(url), url_(std::move(url)), method_(std::move(method)) {
-    ThePump();  // the pump must outlive every request
+    ThePump();  // the pump and the network thread must outlive every request
 }
 
 WebRequest::~WebRequest() {
@@ -98,8 +111,8 @@ void WebRequest::Send() {
     if (sent_) throw ArgumentError("web request sent twice: " + url_);
     sent_ = true;
     auto& pump = ThePump();
-    route_ = std::make_unique<CurlCommon::Route>(url_);
-    forcedResolveFailure_ = route_->unresolvable();
+    auto route = std::make_unique<CurlCommon::Route>(url_);
+    forcedResolveFailure_ = route->unresolvable();
     std::function<void(const WebRequest&)> observer;
     {
         auto& o = TheSendObserver();
@@ -107,175 +120,160 @@ void WebRequest::Send() {
         observer = o.observer;
     }
     if (observer) observer(*this);
-    if (forcedResolveFailure_) {
-        // Fails in the next pump, as a real resolver failure would.
-        pump.active.push_back(this);
-        return;
-    }
+    pump.active.push_back(this);
+    // A forced resolve failure ends in the next pump, as a real resolver failure would.
+    if (forcedResolveFailure_) return;
 
     CURL* e = curl_easy_init();
-    easy_ = e;
     curl_easy_setopt(e, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, this);
-    CurlCommon::ConfigureEasy(e, errorBuffer_);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::OnWrite);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     if (timeoutSeconds_ > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds_));
     if (redirectLimit_ > 0) {
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(redirectLimit_));
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     }
-
     if (method_ == "GET") {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (method_ == "HEAD") {
         curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    } else {
-        if (method_ != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method_.c_str());
+    } else if (method_ != "POST") {
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method_.c_str());
     }
     if (method_ == "POST" || !upload_.empty()) {
+        // The transfer keeps its own copy: the request may be released while the body is sent.
         curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, upload_.data());
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(upload_.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, upload_.data());
     }
-
-    auto* list = CurlCommon::RequestHeaderList(requestHeaders_);
-    headerList_ = list;
+    curl_slist* list = CurlCommon::RequestHeaderList(requestHeaders_);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
-    route_->Apply(e);
-
-    pump.active.push_back(this);
-    if (pump.performing) pump.pendingAdd.push_back(shared_from_this());
-    else curl_multi_add_handle(pump.multi, e);
+    route->Apply(e);
+    transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route));
+    CurlCommon::ConfigureEasy(e, transfer_->errorBuffer());
+    NetworkThread::Shared().Start(transfer_);
 }
 
 void WebRequest::Abort() {
     if (!sent_ || done_) return;
-    abortRequested_ = true;
-    // Inside the pump the transfer cannot be removed; the pump ends it right after.
-    if (ThePump().performing) return;
     Detach();
     Finish(Result::ConnectionError, "Request aborted");
 }
 
 void WebRequest::Detach() {
-    auto& pump = ThePump();
-    if (easy_) {
-        if (pump.multi) curl_multi_remove_handle(pump.multi, static_cast<CURL*>(easy_));
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
-        easy_ = nullptr;
+    if (transfer_) {
+        transfer_->Cancel();
+        NetworkThread::Shared().Cancel(std::move(transfer_));
+        transfer_.reset();
     }
-    if (headerList_) {
-        curl_slist_free_all(static_cast<curl_slist*>(headerList_));
-        headerList_ = nullptr;
-    }
-    route_.reset();
-    auto it = std::find(pump.active.begin(), pump.active.end(), this);
-    if (it != pump.active.end()) pump.active.erase(it);
+    auto& active = ThePump().active;
+    auto it = std::find(active.begin(), active.end(), this);
+    if (it != active.end()) active.erase(it);
 }
 
 void WebRequest::AnnounceLength() {
     if (lengthAnnounced_) return;
     lengthAnnounced_ = true;
-    if (easy_) {
-        curl_off_t length = -1;
-        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        expected_ = length > 0 ? static_cast<uint64_t>(length) : 0;
-        long code = 0;
-        curl_easy_getinfo(static_cast<CURL*>(easy_), CURLINFO_RESPONSE_CODE, &code);
-        if (code) status_ = code;
-    }
-    if (handler_) handler_->ReceiveContentLength(expected_);
+    if (handler_) Guard([&] { handler_->ReceiveContentLength(expected_); });
 }
 
 void WebRequest::Finish(Result result, std::string error) {
     done_ = true;
     result_ = result;
     error_ = std::move(error);
-    if (result == Result::Success && handler_) handler_->CompleteContent();
+    if (result == Result::Success && handler_) Guard([&] { handler_->CompleteContent(); });
 }
 
-size_t WebRequest::Transfer::OnWrite(char* ptr, size_t size, size_t nmemb, void* user) {
-    auto* r = static_cast<WebRequest*>(user);
-    const size_t n = size * nmemb;
-    if (r->abortRequested_) return 0;
-    r->AnnounceLength();
-    r->downloaded_ += n;
-    if (r->handler_ && !r->handler_->ReceiveData(reinterpret_cast<const uint8_t*>(ptr), n)) {
-        r->refused_ = true;
-        return 0;
+void WebRequest::Delivery::Run(WebRequest& r, Budget& budget) {
+    if (r.forcedResolveFailure_) {
+        r.Detach();
+        return r.Finish(Result::ConnectionError, std::string(kCannotResolve));
     }
-    return r->abortRequested_ ? 0 : n;
-}
-
-size_t WebRequest::Transfer::OnHeader(char* ptr, size_t size, size_t nmemb, void* user) {
-    auto* r = static_cast<WebRequest*>(user);
-    const size_t n = size * nmemb;
-    CurlCommon::ReadHeaderLine(std::string_view(ptr, n), r->status_, r->statusLine_, r->responseHeaders_);
-    return n;
-}
-
-void WebRequest::Transfer::Complete(WebRequest* r, CURLcode code) {
-    long status = 0;
-    curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_RESPONSE_CODE, &status);
-    if (status) r->status_ = status;
-    std::string detail = r->errorBuffer_;
-    const bool responded = r->status_ > 0;
-    if (responded && !r->abortRequested_) r->AnnounceLength();
-    r->Detach();
-
-    if (r->abortRequested_) return r->Finish(Result::ConnectionError, "Request aborted");
-    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && r->refused_)) {
-        if (r->status_ >= 400)
-            return r->Finish(Result::ProtocolError, r->statusLine_.empty() ? "HTTP/1.1 " + std::to_string(r->status_)
-                                                                            : r->statusLine_);
-        if (r->refused_)
-            return r->Finish(Result::DataProcessingError, "Data Processing Error, see Download Handler error");
-        return r->Finish(Result::Success, {});
+    const std::shared_ptr<WebTransfer> t = r.transfer_;
+    if (!t) return;
+    auto& ev = ThePump().event;
+    while (!r.done_ && !budget.Spent()) {
+        if (t->handing.bytes) {
+            Slice(r, t, budget);
+            continue;
+        }
+        if (!t->Next(ev)) break;
+        switch (ev.kind) {
+            case WebTransfer::Event::Kind::Head:
+                if (ev.head.status) r.status_ = ev.head.status;
+                r.statusLine_ = std::move(ev.head.statusLine);
+                r.responseHeaders_ = std::move(ev.head.headers);
+                r.expected_ = ev.head.contentLength;
+                break;
+            case WebTransfer::Event::Kind::Data:
+                t->handing = std::move(ev.chunk);
+                t->handed = 0;
+                break;
+            case WebTransfer::Event::Kind::End: End(r, ev.end); break;
+            case WebTransfer::Event::Kind::None: break;
+        }
     }
-    r->Finish(Result::ConnectionError, CurlCommon::ConnectionErrorText(code, detail.c_str()));
+}
+
+void WebRequest::Delivery::Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget) {
+    // Blocks go out in slices, so the time budget is overrun by one slice at most.
+    constexpr size_t kSlice = 256u << 10;
+    const size_t n = std::min({t->handing.size - t->handed, kSlice, budget.bytes == 0 ? SIZE_MAX : budget.Room()});
+    const uint8_t* data = t->handing.bytes.get() + t->handed;
+    r.AnnounceLength();
+    bool accepted = !r.done_;
+    if (accepted) {
+        r.downloaded_ += n;
+        // A handler that throws is logged and counts as one that refused the data.
+        if (r.handler_) {
+            accepted = false;
+            Guard([&] { accepted = r.handler_->ReceiveData(data, n); });
+        }
+    }
+    budget.bytes += n;
+    t->handed += n;
+    const bool whole = t->handed == t->handing.size;
+    const bool resume = whole && t->Release(t->handing);
+    if (r.done_) return;  // aborted from a handler step
+    if (!accepted) {
+        r.Detach();
+        // An error status wins over the refusal: callers need the status.
+        if (r.status_ >= 400) return r.Finish(Result::ProtocolError, ProtocolErrorText(r));
+        return r.Finish(Result::DataProcessingError, "Data Processing Error, see Download Handler error");
+    }
+    if (resume) NetworkThread::Shared().Resume(t);
+}
+
+void WebRequest::Delivery::End(WebRequest& r, TransferEnd& end) {
+    if (end.status) r.status_ = end.status;
+    if (r.status_ > 0) r.AnnounceLength();
+    if (r.done_) return;
+    r.Detach();
+    if (end.code != CURLE_OK) return r.Finish(Result::ConnectionError, CurlCommon::ConnectionErrorText(end.code, end.detail.c_str()));
+    if (r.status_ >= 400) return r.Finish(Result::ProtocolError, ProtocolErrorText(r));
+    r.Finish(Result::Success, {});
 }
 
 void WebRequest::PumpAll() {
     auto& pump = ThePump();
-    if (pump.active.empty() || pump.performing) return;
-    pump.pinned.clear();
-    for (auto* r : pump.active) pump.pinned.push_back(r->shared_from_this());
-
-    // Forced name-resolution failures of the test hook end here, as a resolver failure would.
+    if (pump.active.empty() || pump.delivering) return;
+    pump.delivering = true;
+    const size_t n = pump.active.size();
+    const size_t first = pump.nextFirst++ % n;
+    for (size_t i = 0; i < n; ++i) pump.pinned.push_back(pump.active[(first + i) % n]->shared_from_this());
+    Budget budget;
+    budget.limit = pump.budgetBytes;
+    budget.deadline = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(pump.budgetSeconds));
     for (auto& r : pump.pinned)
-        if (r->forcedResolveFailure_ && !r->done_) {
-            r->Detach();
-            r->Finish(Result::ConnectionError, std::string(kCannotResolve));
-        }
-
-    int running = 0;
-    pump.performing = true;
-    curl_multi_perform(pump.multi, &running);
-    pump.performing = false;
-
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(pump.multi, &queued)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        WebRequest* r = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
-        CURLcode code = msg->data.result;
-        if (r && !r->done_) Transfer::Complete(r, code);
-    }
-
-    // Aborts asked for from inside a callback.
-    for (auto& r : pump.pinned)
-        if (r->abortRequested_ && !r->done_) {
-            r->Detach();
-            r->Finish(Result::ConnectionError, "Request aborted");
-        }
-    for (auto& r : pump.pendingAdd)
-        if (r->easy_ && !r->done_) curl_multi_add_handle(pump.multi, static_cast<CURL*>(r->easy_));
-    pump.pendingAdd.clear();
+        if (!r->done_) Delivery::Run(*r, budget);
+    pump.delivering = false;
     pump.pinned.clear();  // may release requests whose owners let go meanwhile
+}
+
+void WebRequest::SetDeliveryBudget(size_t bytes, double seconds) {
+    auto& pump = ThePump();
+    pump.budgetBytes = bytes;
+    pump.budgetSeconds = seconds;
 }
 
 size_t WebRequest::ActiveCount() { return ThePump().active.size(); }

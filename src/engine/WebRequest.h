@@ -1,8 +1,9 @@
 #pragma once
-// An HTTP request driven by the frame loop: all transfers share one libcurl multi handle that
-// PumpAll advances once a frame on the main thread, so download handlers and completion are seen
-// on the main thread only. Owners hold the request through a shared_ptr; releasing the last one
-// releases the request (a transfer still running is dropped).
+// An HTTP request whose bytes move on the engine's network thread while its download handler and
+// its completion are seen on the main thread only: PumpAll, once a frame, hands each request what
+// arrived, in order (head, data, end), within a per-frame budget, so a large body never stalls a
+// frame. Owners hold the request through a shared_ptr; releasing the last one releases the request
+// (a transfer still running is dropped).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +19,7 @@
 
 namespace Engine {
 
-namespace CurlCommon {
-class Route;
-}
+class WebTransfer;
 
 class WebRequest : public Object, public Waitable, public std::enable_shared_from_this<WebRequest> {
     ENGINE_TYPE_NAME("Engine.WebRequest")
@@ -57,7 +56,7 @@ public:
     void SetDownloadHandler(std::shared_ptr<DownloadHandler> handler) { handler_ = std::move(handler); }
     const std::shared_ptr<DownloadHandler>& downloadHandler() const { return handler_; }
 
-    // Starts the transfer; it advances in PumpAll. Sending twice is an ArgumentError.
+    // Starts the transfer on the network thread; PumpAll delivers it. Sending twice is an ArgumentError.
     void Send();
     // Stops a running transfer: it ends as a connection error "Request aborted". Harmless when the
     // request has ended or was never sent.
@@ -76,9 +75,15 @@ public:
     uint64_t downloadedBytes() const { return downloaded_; }
     float downloadProgress() const;
 
-    // Advances every running transfer and finishes those that ended. The runtime calls it once a
-    // frame before the components' Update.
+    // Hands every running request what its transfer received, oldest first, and finishes those
+    // whose transfer ended, until the budget of this call is spent (what is left waits for the next
+    // call). The runtime calls it once a frame before the components' Update.
     static void PumpAll();
+    // The budget of one PumpAll: bytes handed to handlers and time spent in them. At least one
+    // block is handed over per call, so a transfer always moves.
+    static void SetDeliveryBudget(size_t bytes, double seconds);
+    static constexpr size_t kDefaultBudgetBytes = 32u << 20;
+    static constexpr double kDefaultBudgetSeconds = 0.010;
     // Requests sent and not yet finished.
     static size_t ActiveCount();
 
@@ -93,8 +98,8 @@ public:
     // The error text of a failed name resolution.
     static constexpr std::string_view kCannotResolve = "Cannot resolve destination host";
 
-    // Called from the transfer's callbacks; not for general use.
-    struct Transfer;
+    // What PumpAll does to one request; not for general use.
+    struct Delivery;
 
 private:
     WebRequest(std::string url, std::string method);
@@ -110,13 +115,9 @@ private:
     int timeoutSeconds_ = kDefaultTimeoutSeconds;
     int redirectLimit_ = 0;
 
-    void* easy_ = nullptr;        // CURL*, set while the transfer runs
-    void* headerList_ = nullptr;  // curl_slist*
-    std::unique_ptr<CurlCommon::Route> route_;  // the test hook's mapping, while the transfer runs
+    std::shared_ptr<WebTransfer> transfer_;  // while the transfer runs
     bool sent_ = false;
     bool done_ = false;
-    bool abortRequested_ = false;
-    bool refused_ = false;         // the handler answered false
     bool lengthAnnounced_ = false;
     bool forcedResolveFailure_ = false;
     Result result_ = Result::InProgress;
@@ -126,7 +127,6 @@ private:
     std::vector<std::pair<std::string, std::string>> responseHeaders_;
     uint64_t downloaded_ = 0;
     uint64_t expected_ = 0;
-    char errorBuffer_[256] = {};
 };
 
 }  // namespace Engine

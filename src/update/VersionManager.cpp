@@ -1,6 +1,7 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "engine/Md5.h"
 #include "engine/SafeFile.h"
 #include "engine/TextCompare.h"
+#include "engine/ThreadPool.h"
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
@@ -208,8 +210,25 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
     bool succ = co_await VerifyPackage(stream, packageName, md5Value);
     if (succ) succ = co_await UnpackPackage(stream, packageName, root);
     stream->close();
-    fs::remove(savePath, ec);
+    RemoveSaveFile(savePath);
     co_return succ;
+}
+
+void VersionManager::RemoveSaveFile(const std::string& savePath) {
+    // Unlinking a large archive frees its blocks for tens of milliseconds, so the main thread only
+    // renames it (the save path is free again at once, for the next run) and a pool thread unlinks.
+    static std::atomic<unsigned> removals{0};
+    const std::string doomed = savePath + ".del" + std::to_string(removals++);
+    std::error_code ec;
+    fs::rename(savePath, doomed, ec);
+    if (ec) {
+        fs::remove(savePath, ec);
+        return;
+    }
+    Engine::ThreadPool::Shared().Enqueue([doomed] {
+        std::error_code ignored;
+        fs::remove(doomed, ignored);
+    });
 }
 
 Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, int64_t size, std::string savePath) {

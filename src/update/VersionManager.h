@@ -98,6 +98,8 @@ public:
 
 private:
     enum class Attempt { Succeeded, Failed, NoSaveFile };
+    // The save file leaves its path at once; its blocks are freed off the main thread.
+    static void RemoveSaveFile(const std::string& savePath);
     // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
     // the extraction into the hot-update root.
     Engine::Routine<bool> DownloadPackage(std::string packageName, int64_t size, std::string savePath);
