@@ -22,8 +22,6 @@ namespace {
 
 bool IEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
 
-// Entries are read this much at a time.
-constexpr size_t kReadPiece = 64 * 1024;
 // Deflate turns one compressed byte into at most 1032 bytes (258-byte matches at two bits each).
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
@@ -210,40 +208,34 @@ bool AssetBundle::Contains(std::string_view name) const {
 }
 
 bool AssetBundle::ReadEntry(const Entry& e, std::string& out, std::string& error) {
-    error = "cannot read entry " + e.path + " of bundle " + path_;
-    zip_stat_t st;
-    if (zip_stat_index(archive_, e.index, 0, &st) != 0) return false;
-    if (std::string why = SizeProblem(st, bytes_->size()); !why.empty()) {
-        error += ": " + why;
+    // The message is built only on failure: a large bundle reads thousands of entries.
+    auto fail = [&](std::string_view why) {
+        error = "cannot read entry " + e.path + " of bundle " + path_;
+        if (!why.empty()) error.append(": ").append(why);
+        out.clear();
         return false;
-    }
+    };
+    zip_stat_t st;
+    if (zip_stat_index(archive_, e.index, 0, &st) != 0) return fail({});
+    if (std::string why = SizeProblem(st, bytes_->size()); !why.empty()) return fail(why);
     zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
-    if (!f) return false;
-    // The declared size has been bounded above; the bytes still arrive piece by piece, so an entry
-    // that holds more than it declares is caught after one piece.
-    out.clear();
-    out.reserve(static_cast<size_t>(st.size));
-    bool ok = true;
-    for (;;) {
-        size_t have = out.size();
-        out.resize(have + kReadPiece);
-        zip_int64_t got = zip_fread(f, out.data() + have, kReadPiece);
-        out.resize(have + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
-        if (got < 0) {
-            error += std::string(": ") + zip_error_strerror(zip_file_get_error(f));
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        if (out.size() > st.size) break;
-    }
+    if (!f) return fail({});
+    // The declared size has been bounded above, so the string is sized to it once (no spare
+    // capacity rides along into the asset); one probe byte past it catches an entry that holds more.
+    out.resize(static_cast<size_t>(st.size));
+    size_t have = 0;
+    zip_int64_t got = 1;
+    while (have < out.size() && (got = zip_fread(f, out.data() + have, out.size() - have)) > 0)
+        have += static_cast<size_t>(got);
+    char probe;
+    if (got > 0 && (got = zip_fread(f, &probe, 1)) > 0) ++have;
+    std::string readError = got < 0 ? zip_error_strerror(zip_file_get_error(f)) : "";
     zip_fclose(f);
-    if (ok && out.size() != st.size) {
-        error += ": holds " + std::to_string(out.size()) + " bytes, not the " + std::to_string(st.size) + " it declares";
-        ok = false;
-    }
-    if (!ok) out.clear();
-    return ok;
+    if (got < 0) return fail(readError);
+    if (have != st.size)
+        return fail((have > st.size ? "holds more than the " : "holds " + std::to_string(have) + " bytes, not the ") +
+                    std::to_string(st.size) + " it declares");
+    return true;
 }
 
 const std::vector<std::shared_ptr<Asset>>& AssetBundle::ObjectsOf(Entry& e) {
