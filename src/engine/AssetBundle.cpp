@@ -30,16 +30,16 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 std::string SizeProblem(const zip_stat_t& st, size_t archiveSize) {
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD))
         return "its sizes are unknown";
-    std::string declared = "declares " + std::to_string(st.size) + " bytes";
+    auto declared = [&] { return "declares " + std::to_string(st.size) + " bytes"; };  // only on failure
     if (st.size > Settings::MaxBundleEntrySize)
-        return declared + ", more than the limit of " + std::to_string(Settings::MaxBundleEntrySize);
+        return declared() + ", more than the limit of " + std::to_string(Settings::MaxBundleEntrySize);
     if (st.comp_size > archiveSize)
         return "declares " + std::to_string(st.comp_size) + " compressed bytes in an archive of " +
                std::to_string(archiveSize);
     if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size)
-        return declared + " but stores " + std::to_string(st.comp_size);
+        return declared() + " but stores " + std::to_string(st.comp_size);
     if (st.comp_method == ZIP_CM_DEFLATE && st.size / kMaxDeflateRatio > st.comp_size)
-        return declared + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold";
+        return declared() + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold";
     return {};
 }
 
@@ -112,26 +112,30 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
 }
 
 void AssetBundle::IndexAssetNames() {
-    assetIndex_.reserve(assetNames_.size() * 2);
+    size_t slots = 16;
+    while (slots < 4 * entries_.size()) slots *= 2;  // up to two keys an entry, at most half full
+    assetIndex_.assign(slots, NameKey{{}, kNoEntry});
+    const size_t mask = slots - 1;
+    auto insert = [&](std::string_view name, uint32_t entry) {
+        size_t i = HashIgnoreCase(name) & mask;
+        while (assetIndex_[i].entry != kNoEntry) i = (i + 1) & mask;
+        assetIndex_[i] = NameKey{name, entry};
+    };
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.kind == AssetKind::Scene) continue;
-        assetIndex_.push_back(NameKey{e.path, i});
+        insert(e.path, i);
         std::string_view stem = EntryStem(e.path);
-        if (!IEquals(stem, e.path)) assetIndex_.push_back(NameKey{stem, i});
+        if (!IEquals(stem, e.path)) insert(stem, i);
     }
-    std::sort(assetIndex_.begin(), assetIndex_.end(), [](const NameKey& a, const NameKey& b) {
-        if (LessIgnoreCase(a.name, b.name)) return true;
-        return !LessIgnoreCase(b.name, a.name) && a.entry < b.entry;
-    });
 }
 
 template <class Visit>
 bool AssetBundle::ForEachAssetMatch(std::string_view name, Visit&& visit) const {
-    auto it = std::lower_bound(assetIndex_.begin(), assetIndex_.end(), name,
-                               [](const NameKey& k, std::string_view n) { return LessIgnoreCase(k.name, n); });
-    for (; it != assetIndex_.end() && IEquals(it->name, name); ++it)
-        if (visit(it->entry)) return true;
+    if (assetIndex_.empty()) return false;
+    const size_t mask = assetIndex_.size() - 1;
+    for (size_t i = HashIgnoreCase(name) & mask; assetIndex_[i].entry != kNoEntry; i = (i + 1) & mask)
+        if (IEquals(assetIndex_[i].name, name) && visit(assetIndex_[i].entry)) return true;
     return false;
 }
 
