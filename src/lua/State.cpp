@@ -220,11 +220,9 @@ void ProtectedSetField(lua_State* L, int table, std::string_view key) {
 }  // namespace detail
 
 void Table::PushFieldCaller(lua_State* L, std::string_view key, int nargs) const {
+    // The closures belong to this table's state, so one that is kept is valid while the table is.
     for (const FieldCaller& c : callers_)
-        if (c.nargs == nargs && c.key == key && c.caller.Valid()) {
-            detail::PushRef(L, c.caller);
-            return;
-        }
+        if (c.nargs == nargs && c.key == key && c.caller.Push()) return;
     detail::PushFieldCallerMaker(L);
     detail::PushRef(L, *this);
     lua_pushlstring(L, key.data(), key.size());
