@@ -100,10 +100,7 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
         if (entryPath.empty() || entryPath.back() == '/') continue;  // folders
         AssetKind kind = KindOfEntry(entryPath);
         if (kind == AssetKind::None) continue;
-        if (kind == AssetKind::Scene)
-            scenePaths_.push_back(entryPath);
-        else
-            assetNames_.push_back(entryPath);
+        if (kind == AssetKind::Scene) scenePaths_.push_back(entryPath);
         entries_.push_back(Entry{std::move(entryPath), kind, i, {}, false});
     }
     IndexAssetNames();
@@ -201,6 +198,14 @@ void AssetBundleCreateRequest::Step() {
 }
 
 std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
+
+const std::vector<std::string>& AssetBundle::GetAllAssetNames() const {
+    // Listed on first use: a bundle opened only to load from copies none of its names.
+    if (assetNames_.empty())
+        for (const Entry& e : entries_)
+            if (e.kind != AssetKind::Scene) assetNames_.push_back(e.path);
+    return assetNames_;
+}
 
 bool AssetBundle::Matches(const Entry& e, std::string_view name) const {
     return IEquals(e.path, name) || IEquals(EntryStem(e.path), name);

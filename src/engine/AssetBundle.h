@@ -39,7 +39,7 @@ public:
 
     const std::string& path() const { return path_; }
     // Asset paths of the entries that are assets, in archive order (scenes excluded).
-    const std::vector<std::string>& GetAllAssetNames() const { return assetNames_; }
+    const std::vector<std::string>& GetAllAssetNames() const;
     const std::vector<std::string>& GetAllScenePaths() const { return scenePaths_; }
     bool Contains(std::string_view name) const;
 
@@ -85,7 +85,7 @@ private:
     std::shared_ptr<std::string> bytes_;  // the archive lives in memory; libzip reads from here
     zip* archive_ = nullptr;
     std::vector<Entry> entries_;
-    std::vector<std::string> assetNames_;
+    mutable std::vector<std::string> assetNames_;  // listed on first use
     std::vector<std::string> scenePaths_;
     // Asset entries by full path and by stem, hashed without regard to case (open addressing with
     // linear probing, at most half full, nothing ever removed), so a lookup is one short probe run
