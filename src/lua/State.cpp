@@ -159,16 +159,26 @@ int SetFieldFn(lua_State* L) {
 // four arguments get a closure of fixed parameters, which the VM calls faster than a vararg one;
 // both pass exactly the values given. `type` is held from the state's start, so scripts that
 // replace the global do not change the hook's behaviour.
-constexpr std::string_view kFieldCallerSource = R"(local type = type
-local makers = {
-  [0] = function(t, k) return function() local f = t[k] if type(f) ~= "function" then return false end f() return true end end,
-  function(t, k) return function(a) local f = t[k] if type(f) ~= "function" then return false end f(a) return true end end,
-  function(t, k) return function(a, b) local f = t[k] if type(f) ~= "function" then return false end f(a, b) return true end end,
-  function(t, k) return function(a, b, c) local f = t[k] if type(f) ~= "function" then return false end f(a, b, c) return true end end,
-  function(t, k) return function(a, b, c, d) local f = t[k] if type(f) ~= "function" then return false end f(a, b, c, d) return true end end,
+const std::string& FieldCallerSource() {
+    static const std::string source = [] {
+        auto maker = [](const std::string& params) {
+            return "function(t, k) return function(" + params + ")\n"
+                   "  local f = t[k]\n"
+                   "  if type(f) ~= \"function\" then return false end\n"
+                   "  f(" + params + ")\n"
+                   "  return true\n"
+                   "end end\n";
+        };
+        std::string src = "local type = type\nlocal makers = {}\n", params;
+        for (int n = 0; n <= 4; ++n) {
+            if (n) params += (n > 1 ? ", a" : "a") + std::to_string(n);
+            src += "makers[" + std::to_string(n) + "] = " + maker(params);
+        }
+        src += "local vararg = " + maker("...");
+        return src + "return function(t, k, n) return (makers[n] or vararg)(t, k) end\n";
+    }();
+    return source;
 }
-local function vararg(t, k) return function(...) local f = t[k] if type(f) ~= "function" then return false end f(...) return true end end
-return function(t, k, n) return (makers[n] or vararg)(t, k) end)";
 }  // namespace
 
 namespace detail {
@@ -201,7 +211,8 @@ void PushFieldCallerMaker(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_isfunction(L, -1)) return;
     lua_pop(L, 1);
-    if (luaL_loadbuffer(L, kFieldCallerSource.data(), kFieldCallerSource.size(), "=CallField") != 0) lua_error(L);
+    const std::string& source = FieldCallerSource();
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=CallField") != 0) lua_error(L);
     lua_call(L, 0, 1);
     lua_pushlightuserdata(L, &kCallFieldKey);
     lua_pushvalue(L, -2);

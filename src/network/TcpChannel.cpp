@@ -289,7 +289,8 @@ void TcpChannel::Tick(float /*deltaTime*/) {
     while (Receive(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
                    _recvSessionID, length)) {
         if (OnRevData)
-            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, _recvSessionID,
+            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                      _recvSessionID,
                       std::string_view(reinterpret_cast<const char*>(_recvMsgContent.data()), static_cast<size_t>(length)));
     }
 }
@@ -398,10 +399,10 @@ void TcpChannel::BeginReceive() {
         PostReceived(*_socketCommandQueue, s, ec, got);
         return;
     }
-    s.socket.async_read_some(asio::buffer(s.recvBuffThread),
-                             Recycled([s = _socket, queue = _socketCommandQueue](const std::error_code& error, size_t n) {
-                                 if (!ClosedMeanwhile(error)) PostReceived(*queue, *s, error, n);
-                             }));
+    auto done = [s = _socket, queue = _socketCommandQueue](const std::error_code& error, size_t n) {
+        if (!ClosedMeanwhile(error)) PostReceived(*queue, *s, error, n);
+    };
+    s.socket.async_read_some(asio::buffer(s.recvBuffThread), Recycled(std::move(done)));
 }
 
 // A receive of `got` bytes into the socket's buffer, or its error, as the command it posts.

@@ -241,7 +241,9 @@ TEST_F(Binding, FieldCallsSeeTheMethodAsTheScriptsWouldFindItNow) {
         function Base:Update(dt) calls[#calls + 1] = 'base ' .. dt end
         Derived = setmetatable({}, Base); Derived.__index = Derived
         obj = setmetatable({}, Derived)
-        dyn = setmetatable({}, { __index = function(t, k) return function(self, dt) calls[#calls + 1] = 'dyn ' .. k end end })
+        dyn = setmetatable({}, { __index = function(t, k)
+            return function(self, dt) calls[#calls + 1] = 'dyn ' .. k end
+        end })
         bad = setmetatable({}, { __index = function() error('no lookup here') end })
         plain = { Update = 42 }
     )");
