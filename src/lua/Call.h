@@ -72,9 +72,14 @@ bool Table::CallField(std::string_view key, A&&... args) const {
     if (!L) return false;
     const int base = lua_gettop(L);
     lua_checkstack(L, int(sizeof...(A)) + LUA_MINSTACK);
+    // Most arguments are one script value each; a caller for another count replaces the guess.
+    constexpr int guess = int(sizeof...(A));
+    PushFieldCaller(L, key, guess);
     const int nargs = (0 + ... + Stack<std::decay_t<A>>::Push(L, args));
-    PushFieldCaller(L, key, nargs);
-    lua_insert(L, base + 1);
+    if (nargs != guess) {
+        PushFieldCaller(L, key, nargs);
+        lua_replace(L, base + 1);
+    }
     detail::ProtectedCall(L, base, nargs, 1);
     const bool called = lua_toboolean(L, -1) != 0;
     lua_settop(L, base);

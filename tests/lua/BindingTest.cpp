@@ -276,6 +276,16 @@ TEST_F(Binding, FieldCallsSeeTheMethodAsTheScriptsWouldFindItNow) {
         EXPECT_EQ(Eval("return calls[#calls]").AsText(), s.recorded);
         EXPECT_EQ(lua_gettop(state->L()), 0);
     }
+    // An argument that is several script values passes them all, and a count seen before reuses
+    // nothing made for another.
+    Eval("function Base.Sum(...) calls[#calls + 1] = select('#', ...) .. ' ' .. table.concat({...}, ',') end");
+    EXPECT_TRUE(obj.CallField("Sum", Lua::Values{1, 2, 3}));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "3 1,2,3");
+    EXPECT_TRUE(obj.CallField("Sum", Lua::Values{4}, 5));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "2 4,5");
+    EXPECT_TRUE(obj.CallField("Sum", 6, 7));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "2 6,7");
+    EXPECT_EQ(lua_gettop(state->L()), 0);
     // A lookup that raises is the scripts' error, and the stack is left as it was.
     try {
         call("bad", "Update");
