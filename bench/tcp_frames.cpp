@@ -1,8 +1,8 @@
 // Frames encoded (Send into a pooled chunk) and decoded (the byte stream cut into receives of at
 // most 1,024 bytes, as the socket hands them in, so frames span receives), with the heap
 // allocations per frame and the pool's size; round trips against the devserver's game part on
-// loopback through TcpChannel, ticked in a busy loop and once per 60 fps frame, next to a plain
-// blocking Asio client on the same server in the same run. The devserver's frame log stays off
+// loopback through TcpChannel, ticked in a busy loop (in batches alternating with a plain blocking
+// Asio client on the same server) and once per 60 fps frame. The devserver's frame log stays off
 // unless SHELL_BENCH_FRAME_LOG is set.
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AllocCount.h"
+#include "Paired.h"
 #include "network/BytesAllocator.h"
 #include "network/TcpChannel.h"
 #include "network/TcpStreamCoDec.h"
@@ -140,7 +141,9 @@ struct Client {
     }
 };
 
-void BM_RoundTripChannel(benchmark::State& state) {
+// Busy ticking next to a plain blocking Asio client on the same server, in alternating batches
+// (BenchPaired), so the ratio holds while the machine's load drifts.
+void BM_RoundTripChannelVsAsio(benchmark::State& state) {
     if (!Server().port) return state.SkipWithError("devserver did not start");
     Client c;
     if (!c.connected) return state.SkipWithError("connect failed");
@@ -150,13 +153,34 @@ void BM_RoundTripChannel(benchmark::State& state) {
         c.channel.Send(1, 2, 3, 4, "sess", 5, 6, 7, 8, 9, payload);
         while (c.replies < want && c.channel.IsConnected()) c.channel.Tick(0);
     };
-    for (int i = 0; i < 100; ++i) roundTrip();  // steady state
-    const uint64_t allocsBefore = BenchAlloc::Count();
-    for (auto _ : state) roundTrip();
-    state.counters["allocs_per_rt"] = double(BenchAlloc::Count() - allocsBefore) / double(state.iterations());
-    state.SetItemsProcessed(state.iterations());
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), Server().port});
+    s.set_option(asio::ip::tcp::no_delay(true));
+    std::string frame = Frame(static_cast<size_t>(state.range(0)));
+    std::vector<char> reply(frame.size());
+    auto plainRoundTrip = [&] {
+        asio::write(s, asio::buffer(frame));
+        asio::read(s, asio::buffer(reply));
+    };
+    for (int i = 0; i < 100; ++i) roundTrip(), plainRoundTrip();  // steady state
+    constexpr int kBatch = 200;
+    uint64_t allocs = 0;
+    int64_t ours = 0;
+    BenchPaired::Run(
+        state, kBatch, [&] { for (int i = 0; i < kBatch; ++i) plainRoundTrip(); },
+        [&] {
+            const uint64_t before = BenchAlloc::Count();
+            for (int i = 0; i < kBatch; ++i) roundTrip();
+            allocs += BenchAlloc::Count() - before;
+            ours += kBatch;
+        });
+    if (!c.channel.IsConnected()) state.SkipWithError("the channel lost its connection");
+    state.counters["allocs_per_rt"] = ours ? double(allocs) / double(ours) : 0;
+    state.counters["anchor_rt_per_s"] = state.counters["anchor_ns"] > 0 ? 1e9 / state.counters["anchor_ns"] : 0;
+    state.counters["ours_rt_per_s"] = state.counters["ours_ns"] > 0 ? 1e9 / state.counters["ours_ns"] : 0;
 }
-BENCHMARK(BM_RoundTripChannel)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->UseRealTime();
+BENCHMARK(BM_RoundTripChannelVsAsio)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->Iterations(30)->UseRealTime();
 
 // The product ticks once a frame: a round trip takes whole frames.
 void BM_RoundTripChannelFramePaced(benchmark::State& state) {
@@ -181,22 +205,6 @@ void BM_RoundTripChannelFramePaced(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RoundTripChannelFramePaced)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->Iterations(20)->UseRealTime();
-
-void BM_RoundTripPlainAsio(benchmark::State& state) {
-    if (!Server().port) return state.SkipWithError("devserver did not start");
-    asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), Server().port});
-    s.set_option(asio::ip::tcp::no_delay(true));
-    std::string frame = Frame(static_cast<size_t>(state.range(0)));
-    std::vector<char> reply(frame.size());
-    for (auto _ : state) {
-        asio::write(s, asio::buffer(frame));
-        asio::read(s, asio::buffer(reply));
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_RoundTripPlainAsio)->Arg(16)->Arg(512)->Arg(4096)->Arg(16384)->UseRealTime();
 
 }  // namespace
 

@@ -54,14 +54,15 @@ def main(folder):
             "-", "0 alloc/frame", None if allocs is None else allocs < 0.001)
 
     for size in (16, 512, 4096, 16384):
-        ours = get(f"BM_RoundTripChannel/{size}/real_time", "items_per_second")
-        anchor = get(f"BM_RoundTripPlainAsio/{size}/real_time", "items_per_second")
-        ratio = ours / anchor if ours and anchor else None
+        name = f"BM_RoundTripChannelVsAsio/{size}/iterations:30/real_time"
+        ours, anchor = get(name, "ours_rt_per_s"), get(name, "anchor_rt_per_s")
+        time_ratio = get(name, "ratio")  # ours / anchor in time, paired batches
+        ratio = 1 / time_ratio if time_ratio else None
         goal = size in (16, 512)
         add(f"TCP round trip busy, {size} B", f"Asio {fmt(anchor, ' rt/s', 0)}", fmt(ours, " rt/s", 0),
             fmt(ratio, "x"), ">= 0.8x" if goal else "-", (None if ratio is None else ratio >= 0.8) if goal else None)
     for size in (16, 512, 4096, 16384):
-        allocs = get(f"BM_RoundTripChannel/{size}/real_time", "allocs_per_rt")
+        allocs = get(f"BM_RoundTripChannelVsAsio/{size}/iterations:30/real_time", "allocs_per_rt")
         add(f"TCP allocations per round trip, {size} B", "-", fmt(allocs, " alloc/rt"), "-", "0",
             None if allocs is None else allocs < 0.01)
     for size in (16, 512, 4096, 16384):

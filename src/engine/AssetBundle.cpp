@@ -22,8 +22,6 @@ namespace {
 
 bool IEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
 
-// Entries are read this much at a time.
-constexpr size_t kReadPiece = 64 * 1024;
 // Deflate turns one compressed byte into at most 1032 bytes (258-byte matches at two bits each).
 constexpr uint64_t kMaxDeflateRatio = 1032;
 
@@ -32,16 +30,16 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 std::string SizeProblem(const zip_stat_t& st, size_t archiveSize) {
     if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD))
         return "its sizes are unknown";
-    std::string declared = "declares " + std::to_string(st.size) + " bytes";
+    auto declared = [&] { return "declares " + std::to_string(st.size) + " bytes"; };  // only on failure
     if (st.size > Settings::MaxBundleEntrySize)
-        return declared + ", more than the limit of " + std::to_string(Settings::MaxBundleEntrySize);
+        return declared() + ", more than the limit of " + std::to_string(Settings::MaxBundleEntrySize);
     if (st.comp_size > archiveSize)
         return "declares " + std::to_string(st.comp_size) + " compressed bytes in an archive of " +
                std::to_string(archiveSize);
     if (st.comp_method == ZIP_CM_STORE && st.size != st.comp_size)
-        return declared + " but stores " + std::to_string(st.comp_size);
+        return declared() + " but stores " + std::to_string(st.comp_size);
     if (st.comp_method == ZIP_CM_DEFLATE && st.size / kMaxDeflateRatio > st.comp_size)
-        return declared + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold";
+        return declared() + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold";
     return {};
 }
 
@@ -102,10 +100,7 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
         if (entryPath.empty() || entryPath.back() == '/') continue;  // folders
         AssetKind kind = KindOfEntry(entryPath);
         if (kind == AssetKind::None) continue;
-        if (kind == AssetKind::Scene)
-            scenePaths_.push_back(entryPath);
-        else
-            assetNames_.push_back(entryPath);
+        if (kind == AssetKind::Scene) scenePaths_.push_back(entryPath);
         entries_.push_back(Entry{std::move(entryPath), kind, i, {}, false});
     }
     IndexAssetNames();
@@ -114,26 +109,30 @@ AssetBundle::AssetBundle(std::string path, std::shared_ptr<std::string> bytes, z
 }
 
 void AssetBundle::IndexAssetNames() {
-    assetIndex_.reserve(assetNames_.size() * 2);
+    size_t slots = 16;
+    while (slots < 4 * entries_.size()) slots *= 2;  // up to two keys an entry, at most half full
+    assetIndex_.assign(slots, NameKey{{}, kNoEntry});
+    const size_t mask = slots - 1;
+    auto insert = [&](std::string_view name, uint32_t entry) {
+        size_t i = HashIgnoreCase(name) & mask;
+        while (assetIndex_[i].entry != kNoEntry) i = (i + 1) & mask;
+        assetIndex_[i] = NameKey{name, entry};
+    };
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
         if (e.kind == AssetKind::Scene) continue;
-        assetIndex_.push_back(NameKey{e.path, i});
+        insert(e.path, i);
         std::string_view stem = EntryStem(e.path);
-        if (!IEquals(stem, e.path)) assetIndex_.push_back(NameKey{stem, i});
+        if (!IEquals(stem, e.path)) insert(stem, i);
     }
-    std::sort(assetIndex_.begin(), assetIndex_.end(), [](const NameKey& a, const NameKey& b) {
-        if (LessIgnoreCase(a.name, b.name)) return true;
-        return !LessIgnoreCase(b.name, a.name) && a.entry < b.entry;
-    });
 }
 
 template <class Visit>
 bool AssetBundle::ForEachAssetMatch(std::string_view name, Visit&& visit) const {
-    auto it = std::lower_bound(assetIndex_.begin(), assetIndex_.end(), name,
-                               [](const NameKey& k, std::string_view n) { return LessIgnoreCase(k.name, n); });
-    for (; it != assetIndex_.end() && IEquals(it->name, name); ++it)
-        if (visit(it->entry)) return true;
+    if (assetIndex_.empty()) return false;
+    const size_t mask = assetIndex_.size() - 1;
+    for (size_t i = HashIgnoreCase(name) & mask; assetIndex_[i].entry != kNoEntry; i = (i + 1) & mask)
+        if (IEquals(assetIndex_[i].name, name) && visit(assetIndex_[i].entry)) return true;
     return false;
 }
 
@@ -200,6 +199,14 @@ void AssetBundleCreateRequest::Step() {
 
 std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
 
+const std::vector<std::string>& AssetBundle::GetAllAssetNames() const {
+    // Listed on first use: a bundle opened only to load from copies none of its names.
+    if (assetNames_.empty())
+        for (const Entry& e : entries_)
+            if (e.kind != AssetKind::Scene) assetNames_.push_back(e.path);
+    return assetNames_;
+}
+
 bool AssetBundle::Matches(const Entry& e, std::string_view name) const {
     return IEquals(e.path, name) || IEquals(EntryStem(e.path), name);
 }
@@ -210,40 +217,34 @@ bool AssetBundle::Contains(std::string_view name) const {
 }
 
 bool AssetBundle::ReadEntry(const Entry& e, std::string& out, std::string& error) {
-    error = "cannot read entry " + e.path + " of bundle " + path_;
-    zip_stat_t st;
-    if (zip_stat_index(archive_, e.index, 0, &st) != 0) return false;
-    if (std::string why = SizeProblem(st, bytes_->size()); !why.empty()) {
-        error += ": " + why;
+    // The message is built only on failure: a large bundle reads thousands of entries.
+    auto fail = [&](std::string_view why) {
+        error = "cannot read entry " + e.path + " of bundle " + path_;
+        if (!why.empty()) error.append(": ").append(why);
+        out.clear();
         return false;
-    }
+    };
+    zip_stat_t st;
+    if (zip_stat_index(archive_, e.index, 0, &st) != 0) return fail({});
+    if (std::string why = SizeProblem(st, bytes_->size()); !why.empty()) return fail(why);
     zip_file_t* f = zip_fopen_index(archive_, e.index, 0);
-    if (!f) return false;
-    // The declared size has been bounded above; the bytes still arrive piece by piece, so an entry
-    // that holds more than it declares is caught after one piece.
-    out.clear();
-    out.reserve(static_cast<size_t>(st.size));
-    bool ok = true;
-    for (;;) {
-        size_t have = out.size();
-        out.resize(have + kReadPiece);
-        zip_int64_t got = zip_fread(f, out.data() + have, kReadPiece);
-        out.resize(have + static_cast<size_t>(std::max<zip_int64_t>(got, 0)));
-        if (got < 0) {
-            error += std::string(": ") + zip_error_strerror(zip_file_get_error(f));
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        if (out.size() > st.size) break;
-    }
+    if (!f) return fail({});
+    // The declared size has been bounded above, so the string is sized to it once (no spare
+    // capacity rides along into the asset); one probe byte past it catches an entry that holds more.
+    out.resize(static_cast<size_t>(st.size));
+    size_t have = 0;
+    zip_int64_t got = 1;
+    while (have < out.size() && (got = zip_fread(f, out.data() + have, out.size() - have)) > 0)
+        have += static_cast<size_t>(got);
+    char probe;
+    if (got > 0 && (got = zip_fread(f, &probe, 1)) > 0) ++have;
+    std::string readError = got < 0 ? zip_error_strerror(zip_file_get_error(f)) : "";
     zip_fclose(f);
-    if (ok && out.size() != st.size) {
-        error += ": holds " + std::to_string(out.size()) + " bytes, not the " + std::to_string(st.size) + " it declares";
-        ok = false;
-    }
-    if (!ok) out.clear();
-    return ok;
+    if (got < 0) return fail(readError);
+    if (have != st.size)
+        return fail((have > st.size ? "holds more than the " : "holds " + std::to_string(have) + " bytes, not the ") +
+                    std::to_string(st.size) + " it declares");
+    return true;
 }
 
 const std::vector<std::shared_ptr<Asset>>& AssetBundle::ObjectsOf(Entry& e) {

@@ -39,7 +39,7 @@ public:
 
     const std::string& path() const { return path_; }
     // Asset paths of the entries that are assets, in archive order (scenes excluded).
-    const std::vector<std::string>& GetAllAssetNames() const { return assetNames_; }
+    const std::vector<std::string>& GetAllAssetNames() const;
     const std::vector<std::string>& GetAllScenePaths() const { return scenePaths_; }
     bool Contains(std::string_view name) const;
 
@@ -85,14 +85,17 @@ private:
     std::shared_ptr<std::string> bytes_;  // the archive lives in memory; libzip reads from here
     zip* archive_ = nullptr;
     std::vector<Entry> entries_;
-    std::vector<std::string> assetNames_;
+    mutable std::vector<std::string> assetNames_;  // listed on first use
     std::vector<std::string> scenePaths_;
-    // Asset entries by full path and by stem, ordered without regard to case and then by archive
-    // order, so a lookup is one binary search instead of a scan of every entry.
+    // Asset entries by full path and by stem, hashed without regard to case (open addressing with
+    // linear probing, at most half full, nothing ever removed), so a lookup is one short probe run
+    // instead of a scan. Keys go in in archive order, so names that match lie along their probe
+    // run in archive order too.
     struct NameKey {
         std::string_view name;  // into the entry's path
-        uint32_t entry;
+        uint32_t entry;         // kNoEntry: a free slot
     };
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
     std::vector<NameKey> assetIndex_;
     void IndexAssetNames();
     // Visits the indexes of the asset entries matching `name`, in archive order, until `visit`

@@ -1,5 +1,7 @@
 #pragma once
 // ASCII case-insensitive comparison, as asset and bundle names are matched.
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace Engine {
@@ -22,6 +24,13 @@ inline bool LessIgnoreCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < n; ++i)
         if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return FoldAsciiCase(a[i]) < FoldAsciiCase(b[i]);
     return a.size() < b.size();
+}
+
+// A hash that EqualsIgnoreCase keeps: names that match hash alike (FNV-1a over folded bytes).
+inline size_t HashIgnoreCase(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ FoldAsciiCase(c)) * 1099511628211ull;
+    return static_cast<size_t>(h);
 }
 
 }  // namespace Engine

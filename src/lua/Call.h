@@ -40,9 +40,9 @@ void ProtectedCall(lua_State* L, int base, int nargs, int nresults);
 // t[key] with metamethods, protected: pushes the value / sets the value on top (popped).
 void ProtectedGetField(lua_State* L, int table, std::string_view key);
 void ProtectedSetField(lua_State* L, int table, std::string_view key);
-// Pushes the field-call helper, the table at `table` and `key`; the caller pushes the arguments and
-// makes the one protected call, whose single result says whether the field was a function.
-void PushCallField(lua_State* L, int table, std::string_view key);
+// Pushes the function that makes field callers (made once per state): given (table, key) it
+// returns a closure that calls table[key](...) when that is a function and answers whether it was.
+void PushFieldCallerMaker(lua_State* L);
 }  // namespace detail
 
 template <class R, class... A>
@@ -72,10 +72,14 @@ bool Table::CallField(std::string_view key, A&&... args) const {
     if (!L) return false;
     const int base = lua_gettop(L);
     lua_checkstack(L, int(sizeof...(A)) + LUA_MINSTACK);
-    detail::PushRef(L, *this);
-    detail::PushCallField(L, base + 1, key);
-    lua_remove(L, base + 1);
-    const int nargs = 2 + (0 + ... + Stack<std::decay_t<A>>::Push(L, args));
+    // Most arguments are one script value each; a caller for another count replaces the guess.
+    constexpr int guess = int(sizeof...(A));
+    PushFieldCaller(L, key, guess);
+    const int nargs = (0 + ... + Stack<std::decay_t<A>>::Push(L, args));
+    if (nargs != guess) {
+        PushFieldCaller(L, key, nargs);
+        lua_replace(L, base + 1);
+    }
     detail::ProtectedCall(L, base, nargs, 1);
     const bool called = lua_toboolean(L, -1) != 0;
     lua_settop(L, base);

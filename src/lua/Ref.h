@@ -4,7 +4,9 @@
 // slot; the last copy releases it, from any thread (off the main thread through the release queue).
 // The call and field templates are defined in lua/Call.h: include it (or lua/Lua.h) to use them.
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lua/Core.h"
 
@@ -63,9 +65,23 @@ public:
     void Set(std::string_view key, const T& value) const;
     // The field as a function reference (unset when it is not a function).
     Function GetFunction(std::string_view key) const;
-    // Calls the field when it is a function (protected, no reference made); false when it is not.
+    // Calls the field when it is a function (protected); false when it is not. The field is looked
+    // up on every call, as t[key] in a script would find it, so a method the scripts replace is the
+    // one called next.
     template <class... A>
     bool CallField(std::string_view key, A&&... args) const;
+
+private:
+    // Pushes a script closure of `nargs` parameters that looks up this table's `key` and calls it
+    // with them. The closure is made on the first such call and kept, so a per-frame hook pushes
+    // one function, as a plain call would.
+    void PushFieldCaller(lua_State* L, std::string_view key, int nargs) const;
+    struct FieldCaller {
+        std::string key;
+        int nargs;
+        Ref caller;
+    };
+    mutable std::vector<FieldCaller> callers_;
 };
 
 }  // namespace Lua

@@ -153,20 +153,31 @@ int SetFieldFn(lua_State* L) {
     return 0;
 }
 
-// [table, key, args...]: calls table[key](args...) when it is a function; answers whether it was.
-// Lookup and call share one protected call.
-int CallFieldFn(lua_State* L) {
-    lua_pushvalue(L, 2);
-    lua_gettable(L, 1);
-    if (!lua_isfunction(L, -1)) {
-        lua_pushboolean(L, 0);
-        return 1;
-    }
-    lua_replace(L, 2);
-    lua_remove(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 0);
-    lua_pushboolean(L, 1);
-    return 1;
+// (table, key, n) -> a closure of n parameters that calls table[key] with them when it is a
+// function and answers whether it was. Written in Lua, so the lookup (with its metamethods) and the
+// call run in the script VM instead of through the C API: this is the per-frame hook path. Up to
+// four arguments get a closure of fixed parameters, which the VM calls faster than a vararg one;
+// both pass exactly the values given. `type` is held from the state's start, so scripts that
+// replace the global do not change the hook's behaviour.
+const std::string& FieldCallerSource() {
+    static const std::string source = [] {
+        auto maker = [](const std::string& params) {
+            return "function(t, k) return function(" + params + ")\n"
+                   "  local f = t[k]\n"
+                   "  if type(f) ~= \"function\" then return false end\n"
+                   "  f(" + params + ")\n"
+                   "  return true\n"
+                   "end end\n";
+        };
+        std::string src = "local type = type\nlocal makers = {}\n", params;
+        for (int n = 0; n <= 4; ++n) {
+            if (n) params += (n > 1 ? ", a" : "a") + std::to_string(n);
+            src += "makers[" + std::to_string(n) + "] = " + maker(params);
+        }
+        src += "local vararg = " + maker("...");
+        return src + "return function(t, k, n) return (makers[n] or vararg)(t, k) end\n";
+    }();
+    return source;
 }
 }  // namespace
 
@@ -195,10 +206,17 @@ void ProtectedGetField(lua_State* L, int table, std::string_view key) {
     ProtectedCall(L, base, 2, 1);
 }
 
-void PushCallField(lua_State* L, int table, std::string_view key) {
-    PushHelper(L, &kCallFieldKey, CallFieldFn);
-    lua_pushvalue(L, table);
-    lua_pushlstring(L, key.data(), key.size());
+void PushFieldCallerMaker(lua_State* L) {
+    lua_pushlightuserdata(L, &kCallFieldKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_isfunction(L, -1)) return;
+    lua_pop(L, 1);
+    const std::string& source = FieldCallerSource();
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=CallField") != 0) lua_error(L);
+    lua_call(L, 0, 1);
+    lua_pushlightuserdata(L, &kCallFieldKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void ProtectedSetField(lua_State* L, int table, std::string_view key) {
@@ -211,6 +229,20 @@ void ProtectedSetField(lua_State* L, int table, std::string_view key) {
     lua_settop(L, base);
 }
 }  // namespace detail
+
+void Table::PushFieldCaller(lua_State* L, std::string_view key, int nargs) const {
+    // The closures belong to this table's state, so one that is kept is valid while the table is.
+    for (const FieldCaller& c : callers_)
+        if (c.nargs == nargs && c.key == key && c.caller.Push()) return;
+    detail::PushFieldCallerMaker(L);
+    detail::PushRef(L, *this);
+    lua_pushlstring(L, key.data(), key.size());
+    lua_pushinteger(L, nargs);
+    lua_call(L, 3, 1);  // makes a closure; only running out of memory can fail here
+    // A table called under many keys keeps the first few; the others get a fresh closure each time.
+    constexpr size_t kMaxCallers = 8;
+    if (callers_.size() < kMaxCallers) callers_.push_back(FieldCaller{std::string(key), nargs, Ref(L, -1)});
+}
 
 Function Table::GetFunction(std::string_view key) const {
     lua_State* L = this->L();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <sys/socket.h>
 
 #include "engine/Guard.h"
@@ -39,6 +40,65 @@ private:
 };
 
 std::atomic<uint64_t> g_nextSocketId{1};
+
+// Recycled memory for the socket operations' handlers: a connection has at most its connect, one
+// send and one receive pending, so a few blocks serve every round trip without the heap. The
+// blocks are handed out and given back under one lock from either thread; the allocator holds no
+// state, so a handler destroyed late (with the io_context at exit) gives its block back safely.
+class HandlerBlocks {
+public:
+    static constexpr size_t kBlockSize = 256;
+    static HandlerBlocks& Get() {
+        static auto* blocks = new HandlerBlocks;  // never destroyed: handlers may outlive statics
+        return *blocks;
+    }
+    void* Allocate(size_t n) {
+        if (n > kBlockSize) return ::operator new(n);
+        {
+            std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                void* p = free_.back();
+                free_.pop_back();
+                return p;
+            }
+        }
+        return ::operator new(kBlockSize);
+    }
+    void Deallocate(void* p, size_t n) {
+        if (n <= kBlockSize) {
+            std::lock_guard lock(mutex_);
+            if (free_.size() < free_.capacity()) {
+                free_.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+private:
+    HandlerBlocks() { free_.reserve(64); }
+    std::mutex mutex_;
+    std::vector<void*> free_;
+};
+
+template <class T>
+struct HandlerAllocator {
+    using value_type = T;
+    HandlerAllocator() = default;
+    template <class U>
+    HandlerAllocator(const HandlerAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(HandlerBlocks::Get().Allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { HandlerBlocks::Get().Deallocate(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const HandlerAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator!=(const HandlerAllocator<U>&) const { return false; }
+};
+
+template <class Handler>
+auto Recycled(Handler&& handler) {
+    return asio::bind_allocator(HandlerAllocator<void>(), std::forward<Handler>(handler));
+}
 
 // An operation on a socket that was closed meanwhile reports nothing.
 bool ClosedMeanwhile(const std::error_code& ec) {
@@ -128,27 +188,30 @@ void TcpChannel::Connect(const std::string& host_, int32_t port_) {
     auto s = std::make_shared<SocketState>(io);
     s->socket.open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
     s->socket.set_option(asio::ip::tcp::no_delay(true));
+    // The main thread tries each send and receive itself first; a non-blocking socket tells it
+    // when the operation has to wait for the socket thread.
+    s->socket.non_blocking(true);
     Engine::Log::Info("socket begin connect");
 
     auto queue = _socketCommandQueue;
     asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port_));
-    asio::post(io, [s, endpoint, queue, timeout = _connectTimeout] {
+    asio::post(io, Recycled([s, endpoint, queue, timeout = _connectTimeout] {
         // The timer and the connect share the socket thread, so exactly one of them ends the attempt.
         s->connectTimer.expires_after(timeout);
-        s->connectTimer.async_wait([s, queue](const std::error_code& error) {
+        s->connectTimer.async_wait(Recycled([s, queue](const std::error_code& error) {
             if (error || s->connectEnded) return;  // cancelled: the connect ended or the channel closed
             s->connectEnded = true;
             Engine::Log::Info("TcpChannel ConnectTimeoutThread: timeout");
             Post(*queue, SocketCommand::Type::CONNECT_TIMEOUT, s->id);
-        });
-        s->socket.async_connect(endpoint, [s, queue](const std::error_code& error) {
+        }));
+        s->socket.async_connect(endpoint, Recycled([s, queue](const std::error_code& error) {
             if (s->connectEnded) return;
             s->connectEnded = true;
             s->connectTimer.cancel();
             if (!error) Post(*queue, SocketCommand::Type::ON_CONNECT_FINISH, s->id);
             else if (!ClosedMeanwhile(error)) Post(*queue, SocketCommand::Type::ON_CONNECT_FAILED, s->id, error);
-        });
-    });
+        }));
+    }));
     _socket = std::move(s);
     _streamCoDec = std::make_unique<TcpStreamCoDec>();
     _sendQueue.emplace();
@@ -214,8 +277,7 @@ void TcpChannel::Tick(float /*deltaTime*/) {
 
     if (_state == ConnectionState::CONNECTED) {
         if (_currentDataPackage.empty() && !_sendQueue->empty()) {
-            _currentDataPackage = std::move(_sendQueue->front());
-            _sendQueue->pop_front();
+            _currentDataPackage = _sendQueue->take_front();
             _currentSendPos = 0;
             _currentSendSocket = _socket->id;
         }
@@ -224,11 +286,11 @@ void TcpChannel::Tick(float /*deltaTime*/) {
     }
 
     int32_t userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, length;
-    std::string sessionID;
-    while (Receive(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, sessionID,
-                   length)) {
+    while (Receive(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                   _recvSessionID, length)) {
         if (OnRevData)
-            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion, sessionID,
+            OnRevData(userID, msgID, roomID, requestID, sequence, flag, apkVersion, resVersion, dataVersion,
+                      _recvSessionID,
                       std::string_view(reinterpret_cast<const char*>(_recvMsgContent.data()), static_cast<size_t>(length)));
     }
 }
@@ -297,6 +359,12 @@ void TcpChannel::Handle(SocketCommand& cmd) {
     }
 }
 
+// Sends and receives begin on the main thread: the socket is tried at once without blocking, and
+// only an operation that has to wait is left to the socket thread, whose completion posts the
+// same command. Either way the result reaches the queue and is handled in a later Tick, so a
+// round trip hands nothing to the socket thread except the wait for the server's answer. Once
+// connected, the main thread is the only one to begin operations on the socket object; the socket
+// thread only runs their completions and, after Close, closes it.
 void TcpChannel::BeginSend() {
     // A frame cut short by an earlier connection goes out whole on this one: the server never saw
     // its first part on this stream.
@@ -305,38 +373,53 @@ void TcpChannel::BeginSend() {
         _currentSendSocket = _socket->id;
     }
     _sendingOp = true;
-    auto s = _socket;
-    auto queue = _socketCommandQueue;
-    const uint8_t* from = _currentDataPackage.data() + _currentSendPos;
-    size_t count = static_cast<size_t>(_currentDataPackage.length() - _currentSendPos);
-    asio::post(SocketService::Get().io(), [s, queue, from, count] {
-        s->socket.async_write_some(asio::buffer(from, count), [s, queue](const std::error_code& ec, size_t sent) {
-            if (!ec) Post(*queue, SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(sent));
-            else if (!ClosedMeanwhile(ec)) Post(*queue, SocketCommand::Type::SEND_EXCEPTION, s->id, ec);
-        });
-    });
+    SocketState& s = *_socket;
+    auto from = asio::buffer(_currentDataPackage.data() + _currentSendPos,
+                             static_cast<size_t>(_currentDataPackage.length() - _currentSendPos));
+    std::error_code ec;
+    const size_t sent = s.socket.write_some(from, ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) {
+        if (!ec) Post(*_socketCommandQueue, SocketCommand::Type::SEND_DATA, s.id, {}, static_cast<int32_t>(sent));
+        else Post(*_socketCommandQueue, SocketCommand::Type::SEND_EXCEPTION, s.id, ec);
+        return;
+    }
+    s.socket.async_write_some(from, Recycled([s = _socket, queue = _socketCommandQueue](const std::error_code& error,
+                                                                                      size_t count) {
+        if (!error) Post(*queue, SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(count));
+        else if (!ClosedMeanwhile(error)) Post(*queue, SocketCommand::Type::SEND_EXCEPTION, s->id, error);
+    }));
 }
 
 void TcpChannel::BeginReceive() {
     _receivingOp = true;
-    auto s = _socket;
-    auto queue = _socketCommandQueue;
-    asio::post(SocketService::Get().io(), [s, queue] {
-        s->socket.async_read_some(asio::buffer(s->recvBuffThread), [s, queue](const std::error_code& ec, size_t got) {
-            if (!ec && got > 0) {
-                SocketCommand cmd;
-                cmd.DataType = SocketCommand::Type::RECEIVE_DATA;
-                cmd.Socket = s->id;
-                cmd.Data = BytesAllocator::Get(static_cast<int32_t>(got));
-                std::memcpy(cmd.Data.data(), s->recvBuffThread, got);
-                queue->Enqueue(std::move(cmd));
-            } else if (ec == asio::error::eof || (!ec && got == 0)) {
-                Post(*queue, SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE, s->id);
-            } else if (!ClosedMeanwhile(ec)) {
-                Post(*queue, SocketCommand::Type::RECEIVE_EXCEPTION, s->id, ec);
-            }
-        });
-    });
+    SocketState& s = *_socket;
+    std::error_code ec;
+    const size_t got = s.socket.read_some(asio::buffer(s.recvBuffThread), ec);
+    if (ec != asio::error::would_block && ec != asio::error::try_again) {
+        PostReceived(*_socketCommandQueue, s, ec, got);
+        return;
+    }
+    auto done = [s = _socket, queue = _socketCommandQueue](const std::error_code& error, size_t n) {
+        if (!ClosedMeanwhile(error)) PostReceived(*queue, *s, error, n);
+    };
+    s.socket.async_read_some(asio::buffer(s.recvBuffThread), Recycled(std::move(done)));
+}
+
+// A receive of `got` bytes into the socket's buffer, or its error, as the command it posts.
+void TcpChannel::PostReceived(CommandQueue& queue, SocketState& s, const std::error_code& ec, size_t got) {
+    SocketCommand cmd;
+    cmd.Socket = s.id;
+    if (!ec && got > 0) {
+        cmd.DataType = SocketCommand::Type::RECEIVE_DATA;
+        cmd.Data = BytesAllocator::Get(static_cast<int32_t>(got));
+        std::memcpy(cmd.Data.data(), s.recvBuffThread, got);
+    } else if (ec == asio::error::eof || !ec) {
+        cmd.DataType = SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE;
+    } else {
+        cmd.DataType = SocketCommand::Type::RECEIVE_EXCEPTION;
+        cmd.Exception = ec;
+    }
+    queue.Enqueue(std::move(cmd));
 }
 
 void TcpChannel::Close() {
@@ -354,11 +437,11 @@ void TcpChannel::Close() {
     // wait for that: what the old socket still posts carries its id and Tick drops it.
     std::shared_ptr<SocketState> s = std::move(_socket);
     const bool shutDown = ::shutdown(s->socket.native_handle(), SHUT_RDWR) == 0;
-    asio::post(SocketService::Get().io(), [s] {
+    asio::post(SocketService::Get().io(), Recycled([s] {
         s->connectTimer.cancel();
         std::error_code ignored;
         s->socket.close(ignored);
-    });
+    }));
     if (shutDown) Engine::Log::Info("Socket Shutdown end");
 }
 

@@ -1,11 +1,11 @@
 #pragma once
-// One framed TCP connection to the game server. Socket work runs on the one socket thread; its
-// completions and the connect timer there only post commands into the channel's queue, and
+// One framed TCP connection to the game server. Tick tries each send and receive at once without
+// blocking; what has to wait runs on the one socket thread, whose completions and connect timer
+// only post commands into the channel's queue. Every result goes through that queue, and
 // everything else (state, callbacks, the codec) happens in Tick on the main thread.
 #include <asio/ip/address.hpp>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ConcurrentQueue.h"
+#include "engine/RingQueue.h"
 #include "network/ByteChunk.h"
 
 namespace Network {
@@ -101,9 +102,10 @@ private:
     void Handle(SocketCommand& cmd);
     void BeginSend();
     void BeginReceive();
+    static void PostReceived(CommandQueue& queue, SocketState& s, const std::error_code& ec, size_t got);
 
     std::shared_ptr<SocketState> _socket;
-    std::optional<std::deque<ByteChunk>> _sendQueue;
+    std::optional<Engine::RingQueue<ByteChunk>> _sendQueue;
     ByteChunk _currentDataPackage;
     int32_t _currentSendPos = 0;
     uint64_t _currentSendSocket = 0;  // the connection that _currentSendPos counts for
@@ -111,6 +113,7 @@ private:
     bool _receivingOp = false;
     std::unique_ptr<TcpStreamCoDec> _streamCoDec;
     std::vector<uint8_t> _recvMsgContent;
+    std::string _recvSessionID;  // reused by Tick, so a long session id is not allocated per frame
     std::shared_ptr<CommandQueue> _socketCommandQueue;
     ConnectionState _state = ConnectionState::STOPPED;
     std::chrono::milliseconds _connectTimeout{ConnectTimeout * 1000};

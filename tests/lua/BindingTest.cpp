@@ -232,4 +232,71 @@ TEST_F(Binding, ReferencesDieWithTheirStateAndReleaseThroughTheQueue) {
     EXPECT_NE(next.Generation(), gen);
 }
 
+// The per-frame hook path finds the method as t[key] would on every call: through the object, its
+// class chain and __index functions, so a method the scripts replace or shadow is the one called.
+TEST_F(Binding, FieldCallsSeeTheMethodAsTheScriptsWouldFindItNow) {
+    Eval(R"(
+        calls = {}
+        Base = {}; Base.__index = Base
+        function Base:Update(dt) calls[#calls + 1] = 'base ' .. dt end
+        Derived = setmetatable({}, Base); Derived.__index = Derived
+        obj = setmetatable({}, Derived)
+        dyn = setmetatable({}, { __index = function(t, k)
+            return function(self, dt) calls[#calls + 1] = 'dyn ' .. k end
+        end })
+        bad = setmetatable({}, { __index = function() error('no lookup here') end })
+        plain = { Update = 42 }
+    )");
+    auto obj = state->GetTable("obj");
+    auto call = [&](const char* global, const char* key) {
+        auto t = state->GetTable(global);
+        return t.CallField(key, t, 1);
+    };
+    struct Step {
+        const char* script;  // run before the call
+        const char* object;
+        const char* key;
+        bool called;
+        const char* recorded;  // the last entry of calls afterwards
+    } steps[] = {
+        {"", "obj", "Update", true, "base 1"},
+        {"function Base:Update(dt) calls[#calls + 1] = 'base2 ' .. dt end", "obj", "Update", true, "base2 1"},
+        {"function Derived:Update(dt) calls[#calls + 1] = 'derived ' .. dt end", "obj", "Update", true, "derived 1"},
+        {"obj.Update = function(self, dt) calls[#calls + 1] = 'own ' .. dt end", "obj", "Update", true, "own 1"},
+        {"obj.Update = nil; Derived.Update = nil", "obj", "Update", true, "base2 1"},
+        {"Base.Update = nil", "obj", "Update", false, "base2 1"},
+        {"", "dyn", "LateUpdate", true, "dyn LateUpdate"},
+        {"", "plain", "Update", false, "dyn LateUpdate"},
+        {"", "plain", "Missing", false, "dyn LateUpdate"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.object) + "." + s.key + " after: " + s.script);
+        Eval(s.script);
+        EXPECT_EQ(call(s.object, s.key), s.called);
+        EXPECT_EQ(Eval("return calls[#calls]").AsText(), s.recorded);
+        EXPECT_EQ(lua_gettop(state->L()), 0);
+    }
+    // An argument that is several script values passes them all, and a count seen before reuses
+    // nothing made for another.
+    Eval("function Base.Sum(...) calls[#calls + 1] = select('#', ...) .. ' ' .. table.concat({...}, ',') end");
+    EXPECT_TRUE(obj.CallField("Sum", Lua::Values{1, 2, 3}));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "3 1,2,3");
+    EXPECT_TRUE(obj.CallField("Sum", Lua::Values{4}, 5));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "2 4,5");
+    EXPECT_TRUE(obj.CallField("Sum", 6, 7));
+    EXPECT_EQ(Eval("return calls[#calls]").AsText(), "2 6,7");
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+    // A lookup that raises is the scripts' error, and the stack is left as it was.
+    try {
+        call("bad", "Update");
+        FAIL() << "no error";
+    } catch (const Lua::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("no lookup here"), std::string::npos) << e.what();
+    }
+    // So is an __index chain that loops.
+    Eval("ma, mb = {}, {}; looped, other = setmetatable({}, ma), setmetatable({}, mb); ma.__index = other; mb.__index = looped");
+    EXPECT_THROW(call("looped", "Update"), Lua::Error);
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
 }  // namespace BindingTest

@@ -2,6 +2,7 @@
 
 #include "support/RefusedPort.h"
 
+#include <algorithm>
 #include <asio.hpp>
 #include <string>
 #include <vector>
@@ -112,6 +113,43 @@ TEST_F(TcpChannelTest, ReceivedFramesAreDecodedHoweverTheyArrive) {
     EXPECT_EQ(frames[2].msgID, 3);
     EXPECT_EQ(frames[2].data, c.payload);
     EXPECT_EQ(channel.recvMsgContentLength(), 5120u);
+}
+
+// Every buffer on the way is reused from round trip to round trip (frame and receive chunks, the
+// split and payload buffers, the command ring, the socket operations' memory): each frame must
+// still carry its own bytes both ways, and every chunk must go back to the pool.
+TEST_F(TcpChannelTest, ManyRoundTripsThroughReusedBuffersKeepEveryByte) {
+    TcpTestPeer peer;
+    const int32_t handedOut = Network::BytesAllocator::HandedOutCount();
+    ConnectTo(peer);
+    std::string sent;
+    for (int i = 0; i < 150; ++i) {
+        WireFrame f;
+        f.userID = i, f.msgID = 2, f.roomID = 3, f.requestID = 4, f.sequence = -i, f.flag = uint8_t(i);
+        f.apkVersion = 7, f.resVersion = 8, f.dataVersion = 9;
+        f.sessionID = i % 3 ? "session-" + std::to_string(i) + std::string(size_t(i % 40), 's') : "";
+        f.payload.resize(size_t(i * 97 % 4500));
+        for (size_t k = 0; k < f.payload.size(); ++k) f.payload[k] = char(i * 31 + int(k) * 7);
+        channel.Send(f.userID, f.msgID, f.roomID, f.requestID, f.sessionID, f.flag, f.sequence, f.apkVersion,
+                     f.resVersion, f.dataVersion, f.payload);
+        sent += f.Bytes();
+        ASSERT_TRUE(TickUntil([&] { return peer.Received(0).size() >= sent.size(); })) << "round trip " << i;
+
+        std::reverse(f.payload.begin(), f.payload.end());
+        f.msgID = 1000 + i;
+        peer.Send(0, f.Bytes());
+        ASSERT_TRUE(TickUntil([&] { return frames.size() == size_t(i + 1); })) << "round trip " << i;
+        const Received& r = frames.back();
+        EXPECT_EQ(std::vector<int32_t>({r.userID, r.msgID, r.sequence, r.flag}),
+                  std::vector<int32_t>({i, 1000 + i, -i, i % 256}));
+        EXPECT_EQ(r.sessionID, f.sessionID);
+        ASSERT_EQ(r.data, f.payload) << "round trip " << i;
+    }
+    EXPECT_EQ(peer.Received(0), sent);
+    // The last frame's chunk returns once its send is counted; then only the split buffer is out.
+    EXPECT_TRUE(TickUntil([&] { return Network::BytesAllocator::HandedOutCount() == handedOut + 1; }));
+    channel.Close();
+    EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), handedOut);
 }
 
 TEST_F(TcpChannelTest, ServerCloseIsReportedOnceAndTheChannelReconnects) {
