@@ -47,7 +47,7 @@ public:
     template <class T>
     T* GetComponentExact() const {
         for (auto& c : components_)
-            if (c && typeid(*c) == typeid(T) && !c->IsDestroyed()) return static_cast<T*>(c.get());
+            if (Component* raw = c.get(); raw && typeid(*raw) == typeid(T) && !raw->IsDestroyed()) return static_cast<T*>(raw);
         return nullptr;
     }
     template <class T>
