@@ -1,9 +1,7 @@
 #include "engine/Renderer.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/Types.h"
 
 namespace Engine {
@@ -37,13 +35,8 @@ Material* Renderer::material() {
 }
 
 glm::mat4 Renderer::localToWorldMatrix() const {
-    glm::mat4 m(1.f);
-    for (const SceneObject* o = gameObject(); o; o = o->parent()) {
-        glm::mat4 local = glm::translate(glm::mat4(1.f), o->localPosition) * glm::mat4_cast(o->localRotation) *
-                          glm::scale(glm::mat4(1.f), o->localScale);
-        m = local * m;
-    }
-    return m;
+    const SceneObject* o = gameObject();
+    return o ? LocalToWorldMatrix(*o) : glm::mat4(1.f);
 }
 
 namespace {
