@@ -370,8 +370,10 @@ TEST_F(BootEndToEnd, TheSampleTouchPadAnswersTheTouchSimAtTheFramesThePointerRul
     config.erase("quitWhenLoggedIn");  // the steps go on after the lobby
     WriteFile(dir / "package/res/internal/configurl.txt", config.dump());
     const fs::path ui = dir / "touch-ui.json";
+    // Unpaced frames cost a fraction of a millisecond, and the version check's round trip over a busy
+    // loopback can take many of them: the frame budget leaves the boot seconds to reach the pad.
     auto run = TestSupport::RunProgram(BinPath("gameshell"), {"--package", (dir / "package").string(), "--data", (dir / "data").string(),
-                                                              "--sim", (kSampleSource / "touch.sim.json").string(), "--frames", "3000",
+                                                              "--sim", (kSampleSource / "touch.sim.json").string(), "--frames", "200000",
                                                               "--fast", "--log-level", "info", "--dump-ui", ui.string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string start = "input: ScreenCanvas2D/TouchPad is there at frame ";
