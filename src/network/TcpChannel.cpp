@@ -3,9 +3,10 @@
 #include <asio.hpp>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "engine/Guard.h"
 #include "engine/Log.h"
@@ -41,65 +42,6 @@ private:
 
 std::atomic<uint64_t> g_nextSocketId{1};
 
-// Recycled memory for the socket operations' handlers: a connection has at most its connect, one
-// send and one receive pending, so a few blocks serve every round trip without the heap. The
-// blocks are handed out and given back under one lock from either thread; the allocator holds no
-// state, so a handler destroyed late (with the io_context at exit) gives its block back safely.
-class HandlerBlocks {
-public:
-    static constexpr size_t kBlockSize = 256;
-    static HandlerBlocks& Get() {
-        static auto* blocks = new HandlerBlocks;  // never destroyed: handlers may outlive statics
-        return *blocks;
-    }
-    void* Allocate(size_t n) {
-        if (n > kBlockSize) return ::operator new(n);
-        {
-            std::lock_guard lock(mutex_);
-            if (!free_.empty()) {
-                void* p = free_.back();
-                free_.pop_back();
-                return p;
-            }
-        }
-        return ::operator new(kBlockSize);
-    }
-    void Deallocate(void* p, size_t n) {
-        if (n <= kBlockSize) {
-            std::lock_guard lock(mutex_);
-            if (free_.size() < free_.capacity()) {
-                free_.push_back(p);
-                return;
-            }
-        }
-        ::operator delete(p);
-    }
-
-private:
-    HandlerBlocks() { free_.reserve(64); }
-    std::mutex mutex_;
-    std::vector<void*> free_;
-};
-
-template <class T>
-struct HandlerAllocator {
-    using value_type = T;
-    HandlerAllocator() = default;
-    template <class U>
-    HandlerAllocator(const HandlerAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(HandlerBlocks::Get().Allocate(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) { HandlerBlocks::Get().Deallocate(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const HandlerAllocator<U>&) const { return true; }
-    template <class U>
-    bool operator!=(const HandlerAllocator<U>&) const { return false; }
-};
-
-template <class Handler>
-auto Recycled(Handler&& handler) {
-    return asio::bind_allocator(HandlerAllocator<void>(), std::forward<Handler>(handler));
-}
-
 // An operation on a socket that was closed meanwhile reports nothing.
 bool ClosedMeanwhile(const std::error_code& ec) {
     return ec == asio::error::operation_aborted || ec == asio::error::bad_descriptor;
@@ -129,14 +71,17 @@ void Post(TcpChannel::CommandQueue& queue, SocketCommand::Type type, uint64_t so
 }  // namespace
 
 // One connection attempt's socket with its own receive buffer and connect timer, so a late
-// completion of an old connection never shares memory with the current one. Touched only on the
-// socket thread once the attempt has begun.
+// completion of an old connection never shares memory with the current one. The connect and its
+// timer run on the socket thread. Once connected, the main thread takes the descriptor out of the
+// socket layer and does every send and receive on it itself, so a reply arriving wakes no thread
+// but the one that reads it.
 struct TcpChannel::SocketState {
     explicit SocketState(asio::io_context& io) : socket(io), connectTimer(io), id(g_nextSocketId++) {}
     asio::ip::tcp::socket socket;
     asio::steady_timer connectTimer;
     bool connectEnded = false;
     uint64_t id;
+    int fd = -1;  // the connected descriptor, once released from the socket layer
     uint8_t recvBuffThread[1024];
 };
 
@@ -148,13 +93,7 @@ TcpChannel::TcpChannel(std::string host_, int32_t port_, std::string tag_) : Tcp
     tag = std::move(tag_);
 }
 
-TcpChannel::~TcpChannel() {
-    Engine::Guard([this] { Close(); });
-    // A send still pending on the socket thread reads from the frame: it goes back to the pool there,
-    // after the close that cancels the send.
-    if (!_currentDataPackage.empty())
-        asio::post(SocketService::Get().io(), [frame = std::make_shared<ByteChunk>(std::move(_currentDataPackage))] {});
-}
+TcpChannel::~TcpChannel() { Engine::Guard([this] { Close(); }); }
 
 asio::ip::address TcpChannel::GetTrueIp(const std::vector<asio::ip::address>& addresses) {
     const asio::ip::address* v4 = nullptr;
@@ -188,23 +127,20 @@ void TcpChannel::Connect(const std::string& host_, int32_t port_) {
     auto s = std::make_shared<SocketState>(io);
     s->socket.open(address.is_v6() ? asio::ip::tcp::v6() : asio::ip::tcp::v4());
     s->socket.set_option(asio::ip::tcp::no_delay(true));
-    // The main thread tries each send and receive itself first; a non-blocking socket tells it
-    // when the operation has to wait for the socket thread.
-    s->socket.non_blocking(true);
     Engine::Log::Info("socket begin connect");
 
     auto queue = _socketCommandQueue;
     asio::ip::tcp::endpoint endpoint(address, static_cast<uint16_t>(port_));
-    asio::post(io, Recycled([s, endpoint, queue, timeout = _connectTimeout] {
+    asio::post(io, ([s, endpoint, queue, timeout = _connectTimeout] {
         // The timer and the connect share the socket thread, so exactly one of them ends the attempt.
         s->connectTimer.expires_after(timeout);
-        s->connectTimer.async_wait(Recycled([s, queue](const std::error_code& error) {
+        s->connectTimer.async_wait(([s, queue](const std::error_code& error) {
             if (error || s->connectEnded) return;  // cancelled: the connect ended or the channel closed
             s->connectEnded = true;
             Engine::Log::Info("TcpChannel ConnectTimeoutThread: timeout");
             Post(*queue, SocketCommand::Type::CONNECT_TIMEOUT, s->id);
         }));
-        s->socket.async_connect(endpoint, Recycled([s, queue](const std::error_code& error) {
+        s->socket.async_connect(endpoint, ([s, queue](const std::error_code& error) {
             if (s->connectEnded) return;
             s->connectEnded = true;
             s->connectTimer.cancel();
@@ -272,6 +208,8 @@ bool TcpChannel::Receive(int32_t& userID, int32_t& msgID, int32_t& roomID, int32
 }
 
 void TcpChannel::Tick(float /*deltaTime*/) {
+    if (_sendWaiting) PollSend();
+    if (_receiveWaiting) PollReceive();
     // Until empty, with what is posted meanwhile.
     while (auto cmd = _socketCommandQueue->Dequeue()) Handle(*cmd);
 
@@ -336,6 +274,15 @@ void TcpChannel::Handle(SocketCommand& cmd) {
             break;
         case T::ON_CONNECT_FINISH:
             if (_state == ConnectionState::CONNECTING) {
+                // The connect's completion has run; nothing else of the socket layer waits on it.
+                std::error_code ec;
+                _socket->fd = _socket->socket.release(ec);
+                if (ec) {
+                    Engine::Log::Info("Tcp Connect Failed " + FullText(ec));
+                    Close();
+                    if (OnConnectFinish) OnConnectFinish(false);
+                    break;
+                }
                 Engine::Log::Info("socket connect finsh");
                 _state = ConnectionState::CONNECTED;
                 if (OnConnectFinish) OnConnectFinish(true);
@@ -359,12 +306,21 @@ void TcpChannel::Handle(SocketCommand& cmd) {
     }
 }
 
-// Sends and receives begin on the main thread: the socket is tried at once without blocking, and
-// only an operation that has to wait is left to the socket thread, whose completion posts the
-// same command. Either way the result reaches the queue and is handled in a later Tick, so a
-// round trip hands nothing to the socket thread except the wait for the server's answer. Once
-// connected, the main thread is the only one to begin operations on the socket object; the socket
-// thread only runs their completions and, after Close, closes it.
+// Sends and receives run on the main thread, on the released descriptor, without blocking. An
+// operation that cannot go on yet stays pending and is tried again at the start of each Tick; what
+// it gets is posted there and handled in that Tick, as a completion on a socket thread would have
+// been, so the Ticks that see each result are the same. A reply is taken the moment a Tick finds
+// it, with no thread to wake and hand it back (on a loaded machine that hand-back cost more than
+// the round trip).
+namespace {
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// The error of the last system call, in the socket layer's own category, as its operations report it.
+std::error_code LastSocketError() { return {errno, asio::error::get_system_category()}; }
+
+}  // namespace
+
 void TcpChannel::BeginSend() {
     // A frame cut short by an earlier connection goes out whole on this one: the server never saw
     // its first part on this stream.
@@ -373,53 +329,47 @@ void TcpChannel::BeginSend() {
         _currentSendSocket = _socket->id;
     }
     _sendingOp = true;
-    SocketState& s = *_socket;
-    auto from = asio::buffer(_currentDataPackage.data() + _currentSendPos,
-                             static_cast<size_t>(_currentDataPackage.length() - _currentSendPos));
-    std::error_code ec;
-    const size_t sent = s.socket.write_some(from, ec);
-    if (ec != asio::error::would_block && ec != asio::error::try_again) {
-        if (!ec) Post(*_socketCommandQueue, SocketCommand::Type::SEND_DATA, s.id, {}, static_cast<int32_t>(sent));
-        else Post(*_socketCommandQueue, SocketCommand::Type::SEND_EXCEPTION, s.id, ec);
-        return;
-    }
-    s.socket.async_write_some(from, Recycled([s = _socket, queue = _socketCommandQueue](const std::error_code& error,
-                                                                                      size_t count) {
-        if (!error) Post(*queue, SocketCommand::Type::SEND_DATA, s->id, {}, static_cast<int32_t>(count));
-        else if (!ClosedMeanwhile(error)) Post(*queue, SocketCommand::Type::SEND_EXCEPTION, s->id, error);
-    }));
+    _sendWaiting = true;
+    PollSend();
+}
+
+// The pending send, tried once more: the rest of the frame, or as much of it as the socket takes.
+void TcpChannel::PollSend() {
+    const SocketState& s = *_socket;
+    const ssize_t sent = ::send(s.fd, _currentDataPackage.data() + _currentSendPos,
+                                static_cast<size_t>(_currentDataPackage.length() - _currentSendPos),
+                                MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && WouldBlock(errno)) return;
+    _sendWaiting = false;
+    if (sent >= 0) Post(*_socketCommandQueue, SocketCommand::Type::SEND_DATA, s.id, {}, static_cast<int32_t>(sent));
+    else Post(*_socketCommandQueue, SocketCommand::Type::SEND_EXCEPTION, s.id, LastSocketError());
 }
 
 void TcpChannel::BeginReceive() {
     _receivingOp = true;
-    SocketState& s = *_socket;
-    std::error_code ec;
-    const size_t got = s.socket.read_some(asio::buffer(s.recvBuffThread), ec);
-    if (ec != asio::error::would_block && ec != asio::error::try_again) {
-        PostReceived(*_socketCommandQueue, s, ec, got);
-        return;
-    }
-    auto done = [s = _socket, queue = _socketCommandQueue](const std::error_code& error, size_t n) {
-        if (!ClosedMeanwhile(error)) PostReceived(*queue, *s, error, n);
-    };
-    s.socket.async_read_some(asio::buffer(s.recvBuffThread), Recycled(std::move(done)));
+    _receiveWaiting = true;
+    PollReceive();
 }
 
-// A receive of `got` bytes into the socket's buffer, or its error, as the command it posts.
-void TcpChannel::PostReceived(CommandQueue& queue, SocketState& s, const std::error_code& ec, size_t got) {
+// The pending receive, tried once more, into the whole receive buffer.
+void TcpChannel::PollReceive() {
+    SocketState& s = *_socket;
+    const ssize_t got = ::recv(s.fd, s.recvBuffThread, sizeof s.recvBuffThread, MSG_DONTWAIT);
+    if (got < 0 && WouldBlock(errno)) return;
+    _receiveWaiting = false;
     SocketCommand cmd;
     cmd.Socket = s.id;
-    if (!ec && got > 0) {
+    if (got > 0) {
         cmd.DataType = SocketCommand::Type::RECEIVE_DATA;
         cmd.Data = BytesAllocator::Get(static_cast<int32_t>(got));
-        std::memcpy(cmd.Data.data(), s.recvBuffThread, got);
-    } else if (ec == asio::error::eof || !ec) {
+        std::memcpy(cmd.Data.data(), s.recvBuffThread, static_cast<size_t>(got));
+    } else if (got == 0) {
         cmd.DataType = SocketCommand::Type::ON_SERVER_ACTIVE_CLOSE;
     } else {
         cmd.DataType = SocketCommand::Type::RECEIVE_EXCEPTION;
-        cmd.Exception = ec;
+        cmd.Exception = LastSocketError();
     }
-    queue.Enqueue(std::move(cmd));
+    _socketCommandQueue->Enqueue(std::move(cmd));
 }
 
 void TcpChannel::Close() {
@@ -428,20 +378,29 @@ void TcpChannel::Close() {
     _streamCoDec.reset();
     _sendQueue.reset();
     _sendingOp = false;
+    _sendWaiting = false;
     _receivingOp = false;
+    _receiveWaiting = false;
 
     Engine::Log::Info("Socket Shutdown");
-    // The shutdown is one system call on the socket's descriptor, which never changes while the
-    // socket is open, so it runs here; the socket object itself is touched only on the socket thread,
-    // where closing it cancels its pending operations and the connect timer. The main thread does not
-    // wait for that: what the old socket still posts carries its id and Tick drops it.
     std::shared_ptr<SocketState> s = std::move(_socket);
+    if (s->fd >= 0) {  // connected: the descriptor is the main thread's alone
+        const bool shutDown = ::shutdown(s->fd, SHUT_RDWR) == 0;
+        ::close(s->fd);
+        s->fd = -1;
+        if (shutDown) Engine::Log::Info("Socket Shutdown end");
+        return;
+    }
+    // Still connecting: the shutdown is one system call on the socket's descriptor, which never
+    // changes while the socket is open, so it runs here; the socket object itself is touched only on
+    // the socket thread, where closing it cancels the connect and its timer. The main thread does
+    // not wait for that: what the old attempt still posts carries its id and Tick drops it.
     const bool shutDown = ::shutdown(s->socket.native_handle(), SHUT_RDWR) == 0;
-    asio::post(SocketService::Get().io(), Recycled([s] {
+    asio::post(SocketService::Get().io(), [s] {
         s->connectTimer.cancel();
         std::error_code ignored;
         s->socket.close(ignored);
-    }));
+    });
     if (shutDown) Engine::Log::Info("Socket Shutdown end");
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// One framed TCP connection to the game server. Tick tries each send and receive at once without
-// blocking; what has to wait runs on the one socket thread, whose completions and connect timer
-// only post commands into the channel's queue. Every result goes through that queue, and
-// everything else (state, callbacks, the codec) happens in Tick on the main thread.
+// One framed TCP connection to the game server. The connect and its timer run on the one socket
+// thread, whose completions only post commands into the channel's queue. Once connected, Tick
+// sends and receives on the socket itself without blocking, trying a pending operation again every
+// Tick, and posts their results into the same queue. Everything else (state, callbacks, the codec)
+// happens in Tick on the main thread.
 #include <asio/ip/address.hpp>
 #include <chrono>
 #include <cstdint>
@@ -95,22 +96,25 @@ public:
     void SetConnectTimeoutForTest(std::chrono::milliseconds timeout) { _connectTimeout = timeout; }
 
     struct SocketState;
-    // Many producers (the socket thread), one consumer (Tick).
+    // Two producers (the socket thread and Tick), one consumer (Tick).
     using CommandQueue = Engine::ConcurrentQueue<SocketCommand>;
 
 private:
     void Handle(SocketCommand& cmd);
     void BeginSend();
+    void PollSend();
     void BeginReceive();
-    static void PostReceived(CommandQueue& queue, SocketState& s, const std::error_code& ec, size_t got);
+    void PollReceive();
 
     std::shared_ptr<SocketState> _socket;
     std::optional<Engine::RingQueue<ByteChunk>> _sendQueue;
     ByteChunk _currentDataPackage;
     int32_t _currentSendPos = 0;
     uint64_t _currentSendSocket = 0;  // the connection that _currentSendPos counts for
-    bool _sendingOp = false;
-    bool _receivingOp = false;
+    bool _sendingOp = false;    // a send begun and not yet handled
+    bool _sendWaiting = false;  // and the socket has taken nothing of it yet: each Tick tries again
+    bool _receivingOp = false;     // a receive begun and not yet handled
+    bool _receiveWaiting = false;  // and it has no result yet: each Tick tries it again
     std::unique_ptr<TcpStreamCoDec> _streamCoDec;
     std::vector<uint8_t> _recvMsgContent;
     std::string _recvSessionID;  // reused by Tick, so a long session id is not allocated per frame

@@ -285,22 +285,36 @@ TEST_F(TcpChannelTest, SendRefusesLongSessionIdsAndSendsNothingWhileStopped) {
     EXPECT_EQ(static_cast<unsigned char>(got[37]), 255);
 }
 
+// A frame of exactly one receive's 1,024 bytes and a second one behind it, in one write: the Tick
+// that takes the first begins the next receive, which finds the second at once and posts it. The
+// first frame's callback closes the channel, so that posted receive belongs to a closed connection
+// when the channel has connected again, and is dropped with its chunk given back.
 TEST_F(TcpChannelTest, ResultsOfAClosedConnectionAreIgnored) {
     TcpTestPeer peer;
     ConnectTo(peer);
-    WireFrame f;
-    f.payload = "late";
-    int32_t held = Network::BytesAllocator::HandedOutCount();
-    peer.Send(0, f.Bytes());
-    // The receive completion copies the bytes into a pooled chunk and posts it; Tick has not run.
-    ASSERT_TRUE(PollUntil([&] { return Network::BytesAllocator::HandedOutCount() > held; }));
-    channel.Close();  // whatever the old socket posted is dropped
+    const int32_t held = Network::BytesAllocator::HandedOutCount();
+    WireFrame first, late;
+    first.msgID = 1, first.payload = std::string(1024 - 38, 'a');
+    late.msgID = 2, late.payload = "late";
+    ASSERT_EQ(first.Bytes().size(), 1024u);
+    channel.OnRevData = [this](int32_t, int32_t msgID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               const std::string&, std::string_view) {
+        frames.push_back({});
+        frames.back().msgID = msgID;
+        channel.Close();
+    };
+    peer.Send(0, first.Bytes() + late.Bytes());
+    ASSERT_TRUE(TickUntil([&] { return !frames.empty(); }));
     EXPECT_EQ(channel.state(), ConnectionState::STOPPED);
+    // The late frame's chunk waits in the queue: the old codec gave its buffers back on Close.
+    EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), held);
     ConnectTo(peer, 1);
     for (int i = 0; i < 50; ++i) channel.Tick(0);
-    EXPECT_TRUE(frames.empty());
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].msgID, 1);
     EXPECT_EQ(disconnects, 0);
     EXPECT_EQ(connectResults, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), held);  // the new codec's buffer only
 }
 
 TEST(TcpChannelAddressTest, PrefersTheLastIPv6AddressElseTheFirstIPv4) {
