@@ -46,20 +46,15 @@ void* CheckSelf(lua_State* L, int index, const ClassInfo& target) {
 
 void PushRef(lua_State* L, const Ref& r) {
     lua_State* own = r.L();
-    if (!own) {
+    if (own == L) return r.PushOwn(L);
+    // Coroutines share the registry of their state; another state does not.
+    const State* s = own ? State::From(L) : nullptr;
+    if (!s || s->L() != own) {
         lua_pushnil(L);
         return;
     }
-    if (own != L) {
-        // Coroutines share the registry of their state; another state does not.
-        State* s = State::From(L);
-        if (!s || s->L() != own) {
-            lua_pushnil(L);
-            return;
-        }
-    }
-    r.Push();
-    if (own != L) lua_xmove(own, L, 1);
+    r.PushOwn(own);
+    lua_xmove(own, L, 1);
 }
 
 int BuildMetatable(lua_State* L, const ClassInfo* cls);

@@ -51,7 +51,7 @@ R Function::Call(A&&... args) const {
     if (!L) throw Engine::NullReference("script function reference is not set");
     const int base = lua_gettop(L);
     lua_checkstack(L, int(sizeof...(A)) + LUA_MINSTACK);
-    detail::PushRef(L, *this);
+    PushOwn(L);
     const int nargs = (0 + ... + Stack<std::decay_t<A>>::Push(L, args));
     detail::ProtectedCall(L, base, nargs, detail::Results<R>::count);
     if constexpr (std::is_void_v<R>) {

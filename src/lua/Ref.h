@@ -26,6 +26,9 @@ public:
 
     // Pushes the value (nil when unset) and returns the state, or null when unset.
     lua_State* Push() const;
+    // Pushes the value onto L, which the caller has checked is L() (set, so the state is open):
+    // the hot paths check once and push without a second look.
+    void PushOwn(lua_State* L) const { lua_rawgeti(L, LUA_REGISTRYINDEX, slot_->ref); }
     int Type() const;  // LUA_T* of the value, LUA_TNONE when unset
     lua_State* L() const { return Valid() ? slot_->core->L : nullptr; }
 
@@ -75,7 +78,12 @@ private:
     // Pushes a script closure of `nargs` parameters that looks up this table's `key` and calls it
     // with them. The closure is made on the first such call and kept, so a per-frame hook pushes
     // one function, as a plain call would.
-    void PushFieldCaller(lua_State* L, std::string_view key, int nargs) const;
+    void PushFieldCaller(lua_State* L, std::string_view key, int nargs) const {
+        for (const FieldCaller& c : callers_)
+            if (c.nargs == nargs && c.key == key) return c.caller.PushOwn(L);
+        MakeFieldCaller(L, key, nargs);
+    }
+    void MakeFieldCaller(lua_State* L, std::string_view key, int nargs) const;
     struct FieldCaller {
         std::string key;
         int nargs;

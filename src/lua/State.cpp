@@ -230,12 +230,10 @@ void ProtectedSetField(lua_State* L, int table, std::string_view key) {
 }
 }  // namespace detail
 
-void Table::PushFieldCaller(lua_State* L, std::string_view key, int nargs) const {
-    // The closures belong to this table's state, so one that is kept is valid while the table is.
-    for (const FieldCaller& c : callers_)
-        if (c.nargs == nargs && c.key == key && c.caller.Push()) return;
+// The closures belong to this table's state, so one that is kept is valid while the table is.
+void Table::MakeFieldCaller(lua_State* L, std::string_view key, int nargs) const {
     detail::PushFieldCallerMaker(L);
-    detail::PushRef(L, *this);
+    PushOwn(L);
     lua_pushlstring(L, key.data(), key.size());
     lua_pushinteger(L, nargs);
     lua_call(L, 3, 1);  // makes a closure; only running out of memory can fail here
