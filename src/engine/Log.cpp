@@ -151,6 +151,13 @@ size_t LogCapture::Count(std::string_view fragment) const {
     }));
 }
 
+size_t LogCapture::Count(std::string_view fragment, LogLevel level) const {
+    std::lock_guard lock(entries_->mutex);
+    return static_cast<size_t>(std::count_if(entries_->list.begin(), entries_->list.end(), [&](const LogEntry& e) {
+        return e.level == level && e.text.find(fragment) != std::string::npos;
+    }));
+}
+
 void LogCapture::Clear() {
     std::lock_guard lock(entries_->mutex);
     entries_->list.clear();

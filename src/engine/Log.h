@@ -62,6 +62,8 @@ public:
     std::vector<LogEntry> Entries() const;
     bool Contains(std::string_view fragment) const;
     size_t Count(std::string_view fragment) const;
+    // Entries at `level` whose text holds the fragment ("" counts every entry at that level).
+    size_t Count(std::string_view fragment, LogLevel level) const;
     void Clear();
 
 private:

@@ -119,10 +119,7 @@ TEST(EncryptUtilTest, FailedEncryptToFileKeepsTheOldFile) {
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(ReadFile(path), "old contents");
-    bool loggedAsError = false;
-    for (const auto& e : log.Entries())
-        loggedAsError |= e.level == Engine::LogLevel::Error && e.text.find("Could not write file") != std::string::npos;
-    EXPECT_TRUE(loggedAsError) << "a failed write is an error";
+    EXPECT_GE(log.Count("Could not write file", Engine::LogLevel::Error), 1u) << "a failed write is an error";
     size_t files = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1u) << "the half-written temporary file is gone";

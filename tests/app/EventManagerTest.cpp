@@ -24,8 +24,7 @@ protected:
 
 TEST_F(EventManagerTest, ChainsKeepOrderRepeatsAndRemoveTheLastOccurrence) {
     std::vector<std::string> calls;
-    EventCallback a(
-        [&](const std::any& p) { calls.push_back(std::string("a").append(std::to_string(std::any_cast<int>(p)))); });
+    EventCallback a([&](const std::any& p) { calls.push_back("a" + std::to_string(std::any_cast<int>(p))); });
     EventCallback b([&](const std::any&) { calls.push_back("b"); });
     bus->RegisterEvent(7, a);
     bus->RegisterEvent(7, b);

@@ -446,10 +446,8 @@ TEST_F(BootEndToEnd, PointerStrokesPaintTheBoardAndItsMaskIsWrittenAsAPng) {
     sim["analytics"] = {{"file", (dir / "analytics.jsonl").string()}};
     WriteFile(dir / "sim.json", sim.dump());
 
-    // Paced frames, so the strokes' frames come after the scripts have started.
-    auto run = TestSupport::RunProgram(BinPath("gameshell"), {"--package", (dir / "package").string(), "--data",
-                                                              (dir / "data").string(), "--sim", (dir / "sim.json").string(),
-                                                              "--seconds", "60", "--log-level", "info"});
+    // Paced frames, as on a phone; the strokes count their frames from the pad's first frame.
+    auto run = Start({}, true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(InOrder(run.output, {"Paint: stroke 1 painted", "Paint: stroke 2 painted, mask written to paint-mask.png"}))
         << run.output;

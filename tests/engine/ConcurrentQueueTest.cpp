@@ -2,11 +2,11 @@
 // producer on another thread must see every item arrive once, in order.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <thread>
 
 #include "engine/ConcurrentQueue.h"
+#include "support/PollUntil.h"
 
 namespace {
 
@@ -34,9 +34,11 @@ TEST(ConcurrentQueue, KeepsOrderWhileTheRingGrowsAndAcrossThreads) {
     });
     int got = 0;
     bool inOrder = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got < kItems && inOrder && std::chrono::steady_clock::now() < deadline)
-        if (auto v = q.Dequeue()) inOrder = *v == Item(got++);
+    TestSupport::PollUntil([&] { return got == kItems || !inOrder; },
+                           [&] {
+                               while (auto v = q.Dequeue())
+                                   if (!(inOrder = *v == Item(got++))) break;
+                           });
     producer.join();
     EXPECT_TRUE(inOrder) << "item " << got - 1 << " out of order";
     EXPECT_EQ(got, kItems);

@@ -172,11 +172,7 @@ TEST_F(DirectorTest, AFailingClipIsLoggedAsAnErrorAndTheOthersStillRun) {
     d->Evaluate();
     EXPECT_EQ(Steps(), "b1 0.020<-0.020 Fine");
     ASSERT_EQ(log.Count("recording clip bound to Broken"), 1u);
-    for (auto& e : log.Entries()) {
-        if (e.text.find("Broken") != std::string::npos) {
-            EXPECT_EQ(e.level, LogLevel::Error);
-        }
-    }
+    EXPECT_EQ(log.Count("Broken", LogLevel::Error), log.Count("Broken"));
 
     // A binding set on the track itself wins over the one given by name.
     d->SetGenericBinding(timeline->GetOutputTracks()[0].get(), fine);

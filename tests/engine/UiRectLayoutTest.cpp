@@ -125,7 +125,7 @@ TEST_P(LayoutGroupTest, PlacesChildrenByPreferredSizeWithSpacing) {
     g->spacing = c.spacing;
     std::vector<SceneObject*> kids;
     for (size_t i = 0; i < c.sizes.size(); ++i) {
-        auto* k = Child(group, std::string("K").append(std::to_string(i)), {1, 1});
+        auto* k = Child(group, "K" + std::to_string(i), {1, 1});
         auto* e = k->AddComponent<LayoutElement>();
         e->preferredWidth = c.sizes[i].x;
         e->preferredHeight = c.sizes[i].y;

@@ -140,7 +140,7 @@ TEST_F(NetworkScriptTest, DownloadHandsTheScriptsTheRequestProgressAndResult) {
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::string file = (dir / std::string("d").append(std::to_string(n)).append("/f.bin")).string();
+        const std::string file = (dir / ("d" + std::to_string(n) + "/f.bin")).string();
         lua->Set("req", nlohmann::json{{"url", server.Url("/file")}, {"path", file}, {"needMd5Check", 0},
                                        {"totalSize", std::to_string(content_.size())}, {"md5", c.md5}}
                             .dump());

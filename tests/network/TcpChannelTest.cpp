@@ -116,7 +116,7 @@ TEST_F(TcpChannelTest, ReceivedFramesAreDecodedHoweverTheyArrive) {
 }
 
 // Every buffer on the way is reused from round trip to round trip (frame and receive chunks, the
-// split and payload buffers, the command ring, the socket operations' memory): each frame must
+// split and payload buffers, the command ring): each frame must
 // still carry its own bytes both ways, and every chunk must go back to the pool.
 TEST_F(TcpChannelTest, ManyRoundTripsThroughReusedBuffersKeepEveryByte) {
     TcpTestPeer peer;

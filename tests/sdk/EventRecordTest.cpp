@@ -33,7 +33,7 @@ TEST_F(EventRecordTest, WritesOneObjectPerEventInRecordingOrder) {
         Sdk::EventRecord r;
         r.SetFile(path.string());
         r.Record("firebase", "hotfix", {{"name", "hotfix_main_start_start"}, {"time", "0"}});
-        for (int i = 0; i < 200; ++i) r.Record("appsflyer", std::string("e").append(std::to_string(i)), {});
+        for (int i = 0; i < 200; ++i) r.Record("appsflyer", "e" + std::to_string(i), {});
         r.Record("facebook", "bad", {{"k", std::string("\xff\xfe", 2)}});
         EXPECT_EQ(r.Events().size(), 202u);
         EXPECT_EQ(r.Events("firebase").size(), 1u);
@@ -45,7 +45,7 @@ TEST_F(EventRecordTest, WritesOneObjectPerEventInRecordingOrder) {
     EXPECT_EQ(lines[0]["parameters"].dump(), R"({"name":"hotfix_main_start_start","time":"0"})");
     EXPECT_EQ(lines[0]["time"].get<std::string>().size(), 24u);  // 2026-01-01T00:00:00.000Z
     EXPECT_EQ(lines[0]["time"].get<std::string>().back(), 'Z');
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(lines[1 + i]["name"], std::string("e").append(std::to_string(i)));
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(lines[1 + i]["name"], "e" + std::to_string(i));
     EXPECT_EQ(lines[201]["service"], "facebook");  // broken UTF-8 is replaced, not lost
 }
 

@@ -23,7 +23,7 @@ inline std::string ShellQuote(const std::string& s) {
 
 inline ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
     std::string cmd = ShellQuote(program);
-    for (auto& a : args) cmd.append(" ").append(ShellQuote(a));
+    for (auto& a : args) cmd += " " + ShellQuote(a);
     cmd += " 2>&1";
     ProcessResult r;
     FILE* p = popen(cmd.c_str(), "r");

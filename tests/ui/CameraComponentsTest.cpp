@@ -121,7 +121,7 @@ TEST_F(CameraComponentsTest, FieldOfViewFollowsTheScreenShape) {
          {{{"type", "Engine.VirtualCamera"}}, {{"type", "HostFramework.CameraFovAdjust"}, {"fields", {{"changeWithAspectRatio", true}}}}}}});
     EXPECT_EQ(v->GetComponent<Engine::VirtualCamera>()->lens.fieldOfView, 20.f);
     Engine::SceneObject::Create("Bare")->AddComponent<CameraFovAdjust>();
-    EXPECT_EQ(log.Count("Exception"), 0u);
+    for (auto& e : log.Entries()) EXPECT_NE(e.level, Engine::LogLevel::Exception) << e.text;
 }
 
 TEST_F(CameraComponentsTest, DepthModeIsAddedWheneverEnabled) {
@@ -247,7 +247,7 @@ TEST_F(FollowTest, BehindTheCameraHidesAndShowsAgainWhereItWasPlaced) {
 TEST_F(FollowTest, AMissingCameraOrTargetStopsQuietlyAndAMissingCanvasFails) {
     Engine::DestroyImmediate(target);
     rt.StepFrames(1);
-    EXPECT_EQ(log.Count("Exception"), 0u);
+    for (auto& e : log.Entries()) EXPECT_NE(e.level, Engine::LogLevel::Exception) << e.text;
     auto* other = Engine::SceneObject::Create("Other");
     other->localPosition = {0, 0, 4};
     follow->setTargetTf(other);

@@ -165,10 +165,7 @@ TEST_F(GridClickTest, ARayAlongThePlaneGivesNoClickButAWarning) {
     MouseAt({640, 360});
     handler->OnClick({});
     EXPECT_TRUE(clicked.empty());
-    bool warned = false;
-    for (auto& e : log.Entries())
-        if (e.level == Engine::LogLevel::Warning && e.text.find("does not cross the grid's plane") != std::string::npos) warned = true;
-    EXPECT_TRUE(warned);
+    EXPECT_GE(log.Count("does not cross the grid's plane", Engine::LogLevel::Warning), 1u);
 }
 
 TEST(SceneScriptTest, ScriptsReachTheHexMathsCurvesAndTheFollowAndGridFields) {
@@ -207,6 +204,8 @@ TEST(SceneScriptTest, ScriptsReachTheHexMathsCurvesAndTheFollowAndGridFields) {
     ASSERT_EQ(r.size(), 4u);
     EXPECT_TRUE(r[0].AsBool());
     EXPECT_EQ(r[1].AsNumber(), 4);
+    EXPECT_EQ(r[2].AsNumber(), 2) << "read back from the host side";
+    EXPECT_EQ(r[3].AsNumber(), 1);
     EXPECT_EQ(follow->targetTf(), target);
     EXPECT_EQ(follow->targetTfOffset, glm::vec3(0, 2, 0));
     EXPECT_EQ(handler->tileMapNormal, glm::vec3(0, 1, 0));

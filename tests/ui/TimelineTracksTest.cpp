@@ -165,12 +165,8 @@ TEST_F(TimelineTracksTest, AVideoTrackBoundToAnotherKindIsAnErrorOfThatClipOnly)
     director->SetBindingByName("Video", image);
     rt.StepFrames(1, kFrame);
     Scrub(1.0);
+    EXPECT_EQ(log.Count("is not a video player", LogLevel::Error), 1u);
     EXPECT_EQ(log.Count("is not a video player"), 1u);
-    for (auto& e : log.Entries()) {
-        if (e.text.find("is not a video player") != std::string::npos) {
-            EXPECT_EQ(e.level, LogLevel::Error);
-        }
-    }
     EXPECT_EQ(image->sprite.get(), sprite.get()) << "the subtitle track still ran";
     EXPECT_EQ(UI::RectOf(image->gameObject())->sizeDelta, glm::vec2(320, 48)) << "native size";
 }
