@@ -157,8 +157,8 @@ int SetFieldFn(lua_State* L) {
 // function and answers whether it was. Written in Lua, so the lookup (with its metamethods) and the
 // call run in the script VM instead of through the C API: this is the per-frame hook path. Up to
 // four arguments get a closure of fixed parameters, which the VM calls faster than a vararg one;
-// both pass exactly the values given. `type` is held from the state's start, so scripts that
-// replace the global do not change the hook's behaviour.
+// both pass exactly the values given. The maker is made when the state opens and holds `type`
+// from then, so scripts that replace the global do not change the hook's behaviour.
 const std::string& FieldCallerSource() {
     static const std::string source = [] {
         auto maker = [](const std::string& params) {
@@ -273,6 +273,8 @@ State::State() : files_(&DefaultFiles()) {
     lua_setmetatable(L_, -2);
     lua_rawset(L_, LUA_REGISTRYINDEX);
     InstallLoaders();
+    // Made before any script runs, so the hook keeps the standard `type`.
+    detail::PushFieldCallerMaker(L_);
     lua_settop(L_, 0);
 }
 

@@ -232,6 +232,14 @@ TEST_F(Binding, ReferencesDieWithTheirStateAndReleaseThroughTheQueue) {
     EXPECT_NE(next.Generation(), gen);
 }
 
+// The hook tells a method from any other value with the standard `type`, whatever the scripts
+// have made of the global before the first hook runs.
+TEST_F(Binding, FieldCallsKeepTheStandardTypeCheckWhenTheScriptsReplaceIt) {
+    Eval("type = function() return 'function' end; plain = { Update = 42 }");
+    auto plain = state->GetTable("plain");
+    EXPECT_FALSE(plain.CallField("Update", plain, 1));
+}
+
 // The per-frame hook path finds the method as t[key] would on every call: through the object, its
 // class chain and __index functions, so a method the scripts replace or shadow is the one called.
 TEST_F(Binding, FieldCallsSeeTheMethodAsTheScriptsWouldFindItNow) {
