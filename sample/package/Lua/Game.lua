@@ -19,7 +19,7 @@ local Timeline = require("Timeline")
 local Scene3D = require("Scene3D")
 local Paint = require("Paint")
 local Sound = require("Sound")
-require("List")
+local List = require("List")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -71,6 +71,7 @@ local function readConfig()
     Game.extra = config.extra
     Game.timeline = config.timeline == true
     Game.paint = config.paint
+    Game.list = config.list
     Game.downLoadServerUrl = config.downLoadServerUrl
     return server.host or "127.0.0.1", server.port or 8751
 end
@@ -83,6 +84,9 @@ function Game.OnInitOK()
     if Game.extra then Extra.Fetch(Game.downLoadServerUrl, Game.extra, quitWhenDone) end
     if Game.timeline then Timeline.Play(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), quitWhenDone) end
     if Game.paint then Paint.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), Game.paint, quitWhenDone) end
+    if Game.list then
+        List.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), type(Game.list) == "table" and Game.list or {})
+    end
     Sound.Play()
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager

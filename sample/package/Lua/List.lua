@@ -72,23 +72,10 @@ function List.Open(canvas, config)
             for _ = 1, 5 do table.remove(short) end
             shortList:RefreshDelCell(#short)
             note("after deleting 5 of 30: " .. inView(shortList))
-            List.done = true
             if config.quit then Engine.Application.Quit() end
         end)
     end)
     note("opened, " .. inView(shortList))
-end
-
--- The lists open with the game, when configured.
-local function configured()
-    local text = HostFramework.LoadManager.LoadText("res/internal/configurl.txt")
-    local ok, config = pcall(json.decode, text or "")
-    return ok and type(config) == "table" and config.list
-end
-
-local config = configured()
-if config then
-    List.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), type(config) == "table" and config or {})
 end
 
 return List
