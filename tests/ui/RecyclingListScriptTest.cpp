@@ -10,6 +10,7 @@
 #include "engine/Types.h"
 #include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
+#include "ListTree.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"
 #include "ui/RecyclingDataListView.h"
@@ -23,14 +24,7 @@ protected:
     void SetUp() override {
         auto* canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<UI::Canvas>();
-        nlohmann::json tree = {
-            {"name", "List"},
-            {"components",
-             {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 300}}}}},
-              {{"type", "HostFramework.RecyclingDataListView"},
-               {"fields", {{"content", {{"ref", "Content"}, {"component", "Engine.UI.RectTransform"}}}}}}}},
-            {"children", {{{"name", "Content"}, {"components", {{{"type", "Engine.UI.RectTransform"}}}}}}}};
-        list_ = Types::Instantiate(tree, canvas)->GetComponent<HostFramework::RecyclingDataListView>();
+        list_ = Types::Instantiate(ListTree({300, 300}), canvas)->GetComponent<HostFramework::RecyclingDataListView>();
         cell_ = std::make_shared<Template>(
             "Cell", nlohmann::json{{"name", "Cell"},
                                    {"components", {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 50}}}}}}}});
