@@ -7,16 +7,19 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <png.h>
 #include <string>
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/DumpLookup.h"
+#include "support/Png.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using TestSupport::BinPath;
+using TestSupport::DumpComponent;
+using TestSupport::DumpObject;
 using TestSupport::ReadFile;
 using TestSupport::WriteFile;
 
@@ -171,14 +174,7 @@ TEST_F(BootEndToEnd, TheSecondStartsDumpShowsTheLobbysStyledTitle) {
     EXPECT_TRUE(InOrder(second.output, {"Game: lobby title styled as LobbyTitle", "Game: in the lobby"})) << second.output;
     auto dump = nlohmann::json::parse(ReadFile(file));
     EXPECT_EQ(dump["format"], "gameshell-ui");
-    auto object = [&](const std::string& suffix) {
-        for (auto& o : dump["objects"]) {
-            const std::string path = o["path"];
-            if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) return o;
-        }
-        return nlohmann::json();
-    };
-    auto title = object("LobbyLayer/Title");
+    auto title = DumpObject(dump, "LobbyLayer/Title");
     ASSERT_TRUE(title.is_object()) << dump.dump(1);
     std::vector<std::string> types;
     for (auto& c : title["components"]) types.push_back(c["type"]);
@@ -192,7 +188,7 @@ TEST_F(BootEndToEnd, TheSecondStartsDumpShowsTheLobbysStyledTitle) {
     // Sized to the text: its preferred width at 48 of the 32-size font's advances.
     EXPECT_EQ(title["rect"][2], text["preferred"][0]);
 
-    auto badge = object("LobbyLayer/Badge");
+    auto badge = DumpObject(dump, "LobbyLayer/Badge");
     ASSERT_TRUE(badge.is_object());
     EXPECT_EQ(badge["components"][0]["text"], "VIP");
     EXPECT_EQ(badge["components"][0]["quads"], 3 * 61);
@@ -220,18 +216,12 @@ TEST_F(BootEndToEnd, TheSampleFetchesAndUnpacksAnExtraPackOnWorkerJobsWhileFrame
 
 TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromTheNextStart) {
     auto caption = [&](const fs::path& file) {
-        auto dump = nlohmann::json::parse(ReadFile(file));
-        for (auto& o : dump["objects"]) {
-            const std::string path = o["path"];
-            if (path.ends_with("LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText")) return o["components"][0]["text"].get<std::string>();
-        }
-        return std::string("(no caption)");
+        auto o = DumpObject(nlohmann::json::parse(ReadFile(file)), "LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText");
+        return o.is_object() ? o["components"][0]["text"].get<std::string>() : std::string("(no caption)");
     };
     auto closeActive = [&](const fs::path& file) {
-        auto dump = nlohmann::json::parse(ReadFile(file));
-        for (auto& o : dump["objects"])
-            if (o["path"].get<std::string>().ends_with("PopupBgSmall/CommonCloseBtn")) return o["activeSelf"].get<bool>();
-        return true;
+        auto o = DumpObject(nlohmann::json::parse(ReadFile(file)), "PopupBgSmall/CommonCloseBtn");
+        return o.is_object() ? o["activeSelf"].get<bool>() : true;
     };
     // The first start brings the patch after the tables were read: the built-in caption.
     const fs::path first = dir / "first.json", second = dir / "second.json";
@@ -255,20 +245,12 @@ TEST_F(BootEndToEnd, TheLobbysHeroIconButtonAndBarAreStyledFromTheirTables) {
     EXPECT_TRUE(InOrder(second.output, {"Game: hero icon styled as IconSizeXL"})) << second.output;
     EXPECT_EQ(second.output.find("not fit"), std::string::npos) << second.output;
     auto dump = nlohmann::json::parse(ReadFile(file));
-    auto object = [&](const std::string& suffix) {
-        for (auto& o : dump["objects"])
-            if (o["path"].get<std::string>().ends_with("LobbyLayer/" + suffix)) return o;
-        return nlohmann::json();
-    };
     auto size = [&](const std::string& suffix) {
-        auto o = object(suffix);
+        auto o = DumpObject(dump, "LobbyLayer/" + suffix);
         return o.is_object() ? std::vector<float>{o["rect"][2].get<float>(), o["rect"][3].get<float>()} : std::vector<float>{};
     };
-    auto component = [&](const std::string& suffix, const std::string& type) {
-        const auto o = object(suffix);
-        for (auto& c : o.is_object() ? o["components"] : nlohmann::json::array())
-            if (c["type"] == type) return c;
-        return nlohmann::json();
+    auto component = [&](const std::string& suffix, const char* type) {
+        return DumpComponent(DumpObject(dump, "LobbyLayer/" + suffix), type);
     };
     struct Case {
         const char* path;
@@ -332,17 +314,8 @@ TEST_F(BootEndToEnd, TheSampleCamerasFitTheScreenShapeInTheDump) {
         EXPECT_TRUE(InOrder(run.output, {"Scene3D: screen " + s.size + ", camera fov", "Game: in the lobby"})) << run.output;
         EXPECT_TRUE(InOrder(run.output, {"HexLinedraw_ReturnsCorrectLine #1:False", "HexLinedraw_ReturnsCorrectLine #2:True"}));
         auto dump = nlohmann::json::parse(ReadFile(file));
-        auto object = [&](const std::string& path) {
-            for (auto& o : dump["objects"])
-                if (o["path"] == path) return o;
-            return nlohmann::json();
-        };
-        auto component = [&](const std::string& path, const std::string& type) {
-            const nlohmann::json o = object(path);
-            for (auto& c : o.value("components", nlohmann::json::array()))
-                if (c["type"] == type) return c;
-            return nlohmann::json();
-        };
+        auto object = [&](const char* path) { return DumpObject(dump, path); };
+        auto component = [&](const char* path, const char* type) { return DumpComponent(object(path), type); };
         EXPECT_EQ(component("Scene3D/MainCamera", "Engine.Camera")["fieldOfView"], s.mainFov) << dump.dump(1);
         EXPECT_EQ(component("Scene3D/MainCamera", "Engine.Camera")["depthTextureMode"], 1);
         EXPECT_EQ(component("Scene3D/MainCamera", "Engine.CameraBrain")["blendTime"], 0.5);
@@ -406,37 +379,14 @@ TEST_F(BootEndToEnd, TheSampleTouchPadAnswersTheTouchSimAtTheFramesThePointerRul
 
     // The pad stays selected: its image shows the selected tint over its own colour.
     auto dump = nlohmann::json::parse(ReadFile(ui));
-    auto component = [](const nlohmann::json& o, const char* type) {
-        for (auto& c : o["components"])
-            if (c["type"] == type) return c;
-        return nlohmann::json();
-    };
-    for (auto& o : dump["objects"]) {
-        if (!o["path"].get<std::string>().ends_with("ScreenCanvas2D/TouchPad")) continue;
-        const auto image = component(o, "Engine.UI.Image");
-        ASSERT_TRUE(image["tint"].is_array()) << o.dump(1);
-        EXPECT_EQ(image["color"], nlohmann::json::parse("[1, 1, 1, 1]"));
-        EXPECT_FLOAT_EQ(image["tint"][0].get<float>(), 245 / 255.f);
-        EXPECT_EQ(component(o, "Engine.UI.Button")["state"], "selected");
-        return;
-    }
-    ADD_FAILURE() << "no touch pad in the dump";
+    const auto pad = DumpObject(dump, "ScreenCanvas2D/TouchPad");
+    ASSERT_TRUE(pad.is_object()) << "no touch pad in the dump";
+    auto image = DumpComponent(pad, "Engine.UI.Image");
+    ASSERT_TRUE(image["tint"].is_array()) << pad.dump(1);
+    EXPECT_EQ(image["color"], nlohmann::json::parse("[1, 1, 1, 1]"));
+    EXPECT_FLOAT_EQ(image["tint"][0].get<float>(), 245 / 255.f);
+    EXPECT_EQ(DumpComponent(pad, "Engine.UI.Button")["state"], "selected");
 }
-
-namespace {
-// The RGBA texels of a PNG file, row 0 at the top.
-std::vector<uint8_t> PngTexels(const fs::path& file, uint32_t& width, uint32_t& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> texels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, texels.data(), 0, nullptr)) return {};
-    width = image.width;
-    height = image.height;
-    return texels;
-}
-}  // namespace
 
 TEST_F(BootEndToEnd, PointerStrokesPaintTheBoardAndItsMaskIsWrittenAsAPng) {
     auto config = nlohmann::json::parse(ReadFile(dir / "package/res/internal/configurl.txt"));
@@ -456,14 +406,13 @@ TEST_F(BootEndToEnd, PointerStrokesPaintTheBoardAndItsMaskIsWrittenAsAPng) {
                                      "audio: one-shot hit volume=1", "Sound: music theme (2.00 s) muted, effect hit (0.25 s)"}))
         << run.output;
 
-    uint32_t w = 0, h = 0;
-    auto texels = PngTexels(dir / "data/paint-mask.png", w, h);
-    ASSERT_EQ(w, 128u);
-    ASSERT_EQ(h, 128u);
+    const auto mask = TestSupport::ReadPng(dir / "data/paint-mask.png");
+    ASSERT_EQ(mask.width, 128u);
+    ASSERT_EQ(mask.height, 128u);
     // The board's world point (x, y) in the picture: 12.8 texels a unit, the top row at y = 5.
     auto at = [&](float x, float y) {
         const size_t col = size_t((x + 5) / 10 * 128), row = 127 - size_t((y + 5) / 10 * 128);
-        const uint8_t* t = &texels[(row * w + col) * 4];
+        const uint8_t* t = &mask.texels[(row * mask.width + col) * 4];
         return std::vector<int>{t[0], t[1], t[2], t[3]};
     };
     const std::vector<int> painted{255, 128, 0, 255}, clear{0, 0, 0, 0};
@@ -495,16 +444,10 @@ TEST_F(BootEndToEnd, TheSampleListsScrollByADragToACellAndAfterADeletion) {
     auto dump = nlohmann::json::parse(ReadFile(file));
     auto cells = [&](const std::string& name) {
         std::vector<int> items;
-        for (auto& o : dump["objects"]) {
-            const std::string path = o["path"];
-            if (path != "init/ScreenCanvas2D/" + name) continue;
-            for (auto& c : o["components"]) {
-                if (c["type"] != "HostFramework.RecyclingDataListView") continue;
-                for (auto& cell : c["cells"]) {
-                    items.push_back(cell["item"]);
-                    EXPECT_EQ(cell["alpha"], 1.0) << name << " item " << cell["item"];
-                }
-            }
+        auto list = DumpComponent(DumpObject(dump, "init/ScreenCanvas2D/" + name), "HostFramework.RecyclingDataListView");
+        for (auto& cell : list["cells"]) {
+            items.push_back(cell["item"]);
+            EXPECT_EQ(cell["alpha"], 1.0) << name << " item " << cell["item"];
         }
         return items;
     };

@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <vector>
 
-#include <png.h>
-
 #include "engine/RenderTexture.h"
+#include "support/Png.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,14 +19,10 @@ TEST(RenderTextureTest, WritesItsTexelsAsAPngSeenFromTheFront) {
     const auto file = dir / "mask.png";
     t.WritePng(file);
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> px(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, px.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 3u);
-    ASSERT_EQ(image.height, 2u);
+    const auto png = TestSupport::ReadPng(file);
+    ASSERT_EQ(png.width, 3u);
+    ASSERT_EQ(png.height, 2u);
+    const auto& px = png.texels;
     auto at = [&](int x, int row) { return std::vector<int>(px.begin() + (row * 3 + x) * 4, px.begin() + (row * 3 + x) * 4 + 4); };
     EXPECT_EQ(at(2, 0), (std::vector<int>{0, 255, 0, 128}));
     EXPECT_EQ(at(0, 1), (std::vector<int>{255, 0, 0, 255}));

@@ -13,6 +13,7 @@
 #include "engine/ui/InputModule.h"
 #include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
+#include "support/DumpLookup.h"
 
 using namespace Engine;
 using namespace Engine::UI;
@@ -158,22 +159,14 @@ TEST_F(SelectableTest, TemplateFieldsSetTheTargetAndColoursAndTheDumpShowsStateA
     button_->interactable = false;
     rt_.StepFrames(1);
     auto dump = UiDump::Take();
-    auto component = [](const nlohmann::ordered_json& o, const char* type) {
-        for (auto& c : o["components"])
-            if (c["type"] == type) return c;
-        return nlohmann::ordered_json();
-    };
-    for (auto& o : dump["objects"]) {
-        if (o["path"] != "Canvas/Button") continue;
-        const auto image = component(o, "Engine.UI.Image");
-        ASSERT_TRUE(image["tint"].is_array()) << o.dump(1);
-        EXPECT_FLOAT_EQ(image["tint"][0].get<float>(), 0.1f);
-        EXPECT_FLOAT_EQ(image["tint"][3].get<float>(), 0.5f);
-        EXPECT_EQ(image["color"], nlohmann::json::parse("[1, 0, 0, 1]"));
-        EXPECT_EQ(component(o, "Engine.UI.Button")["state"], "disabled");
-        return;
-    }
-    ADD_FAILURE() << dump.dump(1);
+    const auto button = TestSupport::DumpObject(dump, "Canvas/Button");
+    ASSERT_TRUE(button.is_object()) << dump.dump(1);
+    auto image = TestSupport::DumpComponent(button, "Engine.UI.Image");
+    ASSERT_TRUE(image["tint"].is_array()) << button.dump(1);
+    EXPECT_FLOAT_EQ(image["tint"][0].get<float>(), 0.1f);
+    EXPECT_FLOAT_EQ(image["tint"][3].get<float>(), 0.5f);
+    EXPECT_EQ(image["color"], nlohmann::json::parse("[1, 0, 0, 1]"));
+    EXPECT_EQ(TestSupport::DumpComponent(button, "Engine.UI.Button")["state"], "disabled");
 }
 
 TEST_F(SelectableTest, BadTemplateFieldsAreLoggedAndLeaveTheDefaults) {

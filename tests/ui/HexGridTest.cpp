@@ -13,6 +13,7 @@
 #include "engine/ui/InputModule.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
+#include "support/ScriptHost.h"
 #include "ui/Algorithm.h"
 #include "ui/BezierUtils.h"
 #include "ui/GridEventHandler.h"
@@ -171,9 +172,8 @@ TEST_F(GridClickTest, ARayAlongThePlaneGivesNoClickButAWarning) {
 TEST(SceneScriptTest, ScriptsReachTheHexMathsCurvesAndTheFollowAndGridFields) {
     Engine::Runtime rt;
     Engine::LogCapture log;
-    Lua::SearchPaths::Clear();
-    Lua::State state;
-    state.BindClasses();
+    TestSupport::ScriptHost host(rt);
+    Lua::State& state = *host.state;
     auto* target = Engine::SceneObject::Create("Target");
     auto* element = Engine::SceneObject::Create("Element");
     auto* follow = element->AddComponent<HostFramework::UIFollow3DGo>();

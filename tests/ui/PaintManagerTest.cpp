@@ -10,6 +10,7 @@
 #include "engine/Types.h"
 #include "lua/Lua.h"
 #include "support/RuntimeFixture.h"
+#include "support/ScriptHost.h"
 #include "ui/MaskPaintShader.h"
 #include "ui/PaintManager.h"
 #include "ui/Paintable.h"
@@ -121,9 +122,8 @@ TEST_F(PaintManagerTest, ActionPaintFromAScriptUsesThePointsSoFarAndPaintsRedWit
 
 TEST_F(PaintManagerTest, AScriptPaintsThroughTheManagerAndReadsTheMaskBack) {
     Build(5.f);
-    Lua::SearchPaths::Clear();
-    Lua::State state;
-    state.BindClasses();
+    TestSupport::ScriptHost host(rt);
+    Lua::State& state = *host.state;
     state.SetGlobal("painter", mgr);
     state.SetGlobal("board", root->Find("A"));
     auto result = state.DoString(R"(

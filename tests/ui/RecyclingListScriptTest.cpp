@@ -10,6 +10,7 @@
 #include "engine/Types.h"
 #include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
+#include "ListTree.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"
 #include "ui/RecyclingDataListView.h"
@@ -21,35 +22,23 @@ namespace {
 class RecyclingListScriptTest : public TestSupport::RuntimeFixture {
 protected:
     void SetUp() override {
-        TestSupport::ExposeEngineBasics();
-        Lua::SearchPaths::Clear();
-        state_ = std::make_unique<Lua::State>();
-        state_->BindClasses();
         auto* canvas = SceneObject::Create("Canvas");
         canvas->AddComponent<UI::Canvas>();
-        nlohmann::json tree = {
-            {"name", "List"},
-            {"components",
-             {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 300}}}}},
-              {{"type", "HostFramework.RecyclingDataListView"},
-               {"fields", {{"content", {{"ref", "Content"}, {"component", "Engine.UI.RectTransform"}}}}}}}},
-            {"children", {{{"name", "Content"}, {"components", {{{"type", "Engine.UI.RectTransform"}}}}}}}};
-        list_ = Types::Instantiate(tree, canvas)->GetComponent<HostFramework::RecyclingDataListView>();
+        list_ = Types::Instantiate(ListTree({300, 300}), canvas)->GetComponent<HostFramework::RecyclingDataListView>();
         cell_ = std::make_shared<Template>(
             "Cell", nlohmann::json{{"name", "Cell"},
                                    {"components", {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 50}}}}}}}});
-        state_->SetGlobal("list", static_cast<Component*>(list_));
-        state_->SetGlobal("cell", static_cast<Asset*>(cell_.get()));
+        host_.state->SetGlobal("list", static_cast<Component*>(list_));
+        host_.state->SetGlobal("cell", static_cast<Asset*>(cell_.get()));
     }
-    void TearDown() override { state_.reset(); }
 
-    std::unique_ptr<Lua::State> state_;
     HostFramework::RecyclingDataListView* list_ = nullptr;
     std::shared_ptr<Template> cell_;
+    TestSupport::ScriptHost host_{rt};  // last: its state goes before the template it was given
 };
 
 TEST_F(RecyclingListScriptTest, ScriptsFillCellsRefillScrollAndHearThePosition) {
-    state_->DoString(R"(
+    host_.state->DoString(R"(
         filled = {}
         list.prefab = cell
         list.provideDataCallback = function(c, index) filled[#filled + 1] = index end
@@ -58,22 +47,22 @@ TEST_F(RecyclingListScriptTest, ScriptsFillCellsRefillScrollAndHearThePosition) 
         list:RefillCells()
     )");
     EXPECT_EQ(list_->ShownItems(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(state_->DoString("return table.concat(filled, ' ')")[0].AsText(), "0 1 2 3 4 5");
-    state_->DoString(R"(
+    EXPECT_EQ(host_.state->DoString("return table.concat(filled, ' ')")[0].AsText(), "0 1 2 3 4 5");
+    host_.state->DoString(R"(
         list:RefillCells(20, false, 10)
         first, offset = list:GetFirstItem()
         list:ScrollToCell(34, 0)
     )");
-    EXPECT_EQ(state_->DoString("return first")[0].AsNumber(), 20);
-    EXPECT_EQ(state_->DoString("return offset")[0].AsNumber(), 10);
+    EXPECT_EQ(host_.state->DoString("return first")[0].AsNumber(), 20);
+    EXPECT_EQ(host_.state->DoString("return offset")[0].AsNumber(), 10);
     rt.StepFrames(1);
     EXPECT_EQ(list_->ShownItems(), (std::vector<int>{34, 35, 36, 37, 38, 39})) << "the end can come no further up";
     rt.StepFrames(1);
-    state_->DoString("list:ScrollToCellWithinTime(0, 0.1)");
+    host_.state->DoString("list:ScrollToCellWithinTime(0, 0.1)");
     rt.StepFrames(10);
     EXPECT_EQ(list_->ShownItems().front(), 0);
-    EXPECT_NEAR(state_->DoString("return lastY")[0].AsNumber(), 1.0, 1e-6) << "at the top";
-    EXPECT_EQ(state_->DoString("return list.totalCount")[0].AsNumber(), 40);
+    EXPECT_NEAR(host_.state->DoString("return lastY")[0].AsNumber(), 1.0, 1e-6) << "at the top";
+    EXPECT_EQ(host_.state->DoString("return list.totalCount")[0].AsNumber(), 40);
 }
 
 }  // namespace

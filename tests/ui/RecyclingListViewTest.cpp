@@ -14,6 +14,7 @@
 #include "engine/Types.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/Widgets.h"
+#include "ListTree.h"
 #include "support/RuntimeFixture.h"
 #include "ui/EnterAnimDefault.h"
 #include "ui/EnterAnimFade.h"
@@ -60,20 +61,11 @@ protected:
             canvas_ = SceneObject::Create("Canvas");
             canvas_->AddComponent<Canvas>();
         }
-        nlohmann::json components = nlohmann::json::array();
-        components.push_back({{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {s.view.x, s.view.y}}}}});
-        components.push_back({{"type", "Engine.UI.Image"}});
-        if (s.ownFade) components.push_back({{"type", "HostFramework.EnterAnimFade"}});
-        components.push_back({{"type", "HostFramework.RecyclingDataListView"},
-                              {"fields",
-                               {{"content", {{"ref", "Content"}, {"component", "Engine.UI.RectTransform"}}},
-                                {"vertical", s.vertical},
-                                {"horizontal", !s.vertical},
-                                {"contentConstraintCount", s.perLine},
-                                {"totalCount", s.count}}}});
-        nlohmann::json tree = {{"name", "List"},
-                               {"components", components},
-                               {"children", {{{"name", "Content"}, {"components", {{{"type", "Engine.UI.RectTransform"}}}}}}}};
+        nlohmann::json more = {{{"type", "Engine.UI.Image"}}};
+        if (s.ownFade) more.push_back({{"type", "HostFramework.EnterAnimFade"}});
+        const nlohmann::json tree = ListTree(
+            s.view, {{"vertical", s.vertical}, {"horizontal", !s.vertical}, {"contentConstraintCount", s.perLine}, {"totalCount", s.count}},
+            more);
         cellTemplate_ = std::make_shared<Template>(
             "Cell", nlohmann::json{{"name", "Cell"},
                                    {"components",
