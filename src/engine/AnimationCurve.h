@@ -22,7 +22,6 @@ public:
     // From [[time, value], ...].
     static AnimationCurve FromJson(const nlohmann::json& keys);
 
-    const std::vector<Keyframe>& keys() const { return keys_; }
     float Evaluate(float time) const;  // 0 for a curve without keys
     // The time of the last key; an argument error for a curve without keys.
     float LastKeyTime() const;

@@ -11,7 +11,6 @@
 namespace Engine {
 
 namespace {
-constexpr size_t kKeptCalls = 64;
 std::string ClipName(const AudioClip* c) { return c ? c->name() : "none"; }
 }  // namespace
 
@@ -48,10 +47,7 @@ void AudioSource::Update() {
     }
 }
 
-void AudioSource::Note(Call c) {
-    if (calls_.size() == kKeptCalls) calls_.pop_front();
-    calls_.push_back(std::move(c));
-}
+void AudioSource::Note(Call c) { calls_.Add(std::move(c)); }
 
 namespace {
 const bool registered = [] {

@@ -7,6 +7,7 @@
 
 #include "engine/AudioClip.h"
 #include "engine/Component.h"
+#include "engine/RecentList.h"
 
 namespace Engine {
 
@@ -32,7 +33,7 @@ public:
     float time() const { return time_; }
 
     // The most recent calls, oldest first (a bounded list).
-    const std::deque<Call>& calls() const { return calls_; }
+    const std::deque<Call>& calls() const { return calls_.items(); }
 
     void Update() override;
 
@@ -41,7 +42,7 @@ private:
     float volume_ = 1.f;
     bool playing_ = false;
     float time_ = 0.f;
-    std::deque<Call> calls_;
+    RecentList<Call> calls_;
 };
 
 }  // namespace Engine

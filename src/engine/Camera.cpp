@@ -43,12 +43,7 @@ glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
 }
 
 Camera* Camera::main() {
-    Camera* found = nullptr;
-    Runtime::Current().ForEachComponent([&](Component* c) {
-        if (found) return;
-        if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->mainCamera && cam->isActiveAndEnabled()) found = cam;
-    });
-    return found;
+    return Runtime::Current().FindObjectOfType<Camera>([](const Camera& c) { return c.mainCamera && c.isActiveAndEnabled(); });
 }
 
 void Camera::Describe(nlohmann::ordered_json& out) const {

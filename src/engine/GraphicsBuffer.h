@@ -17,7 +17,6 @@ public:
     GraphicsBuffer(int count, int stride);
 
     int count() const { return count_; }
-    int stride() const { return stride_; }
     // Uploads 4-float elements (a 16-byte stride); at most `count` of them.
     void SetData(std::span<const glm::vec4> data);
     std::span<const glm::vec4> data() const { return data_; }

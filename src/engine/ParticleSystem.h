@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/Component.h"
+#include "engine/RecentList.h"
 
 namespace Engine {
 
@@ -23,13 +24,12 @@ public:
     float time() const { return time_; }
     // Whether its object is active in the hierarchy.
     bool active() const;
-    const std::deque<SimulateCall>& calls() const { return calls_; }
+    const std::deque<SimulateCall>& calls() const { return calls_.items(); }
 
 private:
     void Advance(const SimulateCall& c);
-    static void AdvanceBelow(const SceneObject& o, const SimulateCall& c);
     float time_ = 0.f;
-    std::deque<SimulateCall> calls_;
+    RecentList<SimulateCall> calls_;
 };
 
 }  // namespace Engine

@@ -16,8 +16,8 @@ const AssetType& RenderTexture::StaticAssetType() {
     return t;
 }
 
-RenderTexture::RenderTexture(int width, int height, int depth, Filter filter)
-    : Texture("", width, height), filterMode(filter), depth_(depth) {
+RenderTexture::RenderTexture(int width, int height, int /*depth*/, Filter filter)
+    : Texture("", width, height), filterMode(filter) {
     if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
         throw ArgumentError("a render texture is 1 to 8192 texels wide and high");
 }

@@ -15,9 +15,9 @@ class RenderTexture : public Texture {
     ENGINE_ASSET_KIND("Engine.RenderTexture")
 public:
     enum class Filter { Point, Bilinear };
+    // `depth`: the bits of a depth buffer, which the stand-in's passes never use.
     RenderTexture(int width, int height, int depth = 0, Filter filter = Filter::Bilinear);
 
-    int depth() const { return depth_; }
     Filter filterMode = Filter::Bilinear;
 
     bool IsCreated() const { return !texels_.empty(); }
@@ -38,7 +38,6 @@ public:
     void WritePng(const std::filesystem::path& path) const;
 
 private:
-    int depth_;
     std::vector<glm::vec4> texels_;
 };
 

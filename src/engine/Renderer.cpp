@@ -6,24 +6,23 @@
 
 namespace Engine {
 
-void Renderer::SetSharedMaterials(std::vector<Ref<Material>> materials) {
-    shared_ = std::move(materials);
-    instances_.clear();
-    instanced_ = false;
-}
-
 void Renderer::AddOwnedMaterial(std::shared_ptr<Material> material) {
-    shared_.emplace_back(material.get());
-    owned_.push_back(std::move(material));
+    shared_.push_back(std::move(material));
     instances_.clear();
     instanced_ = false;
 }
 
+Material* Renderer::sharedMaterial() const {
+    Material* m = shared_.empty() ? nullptr : shared_.front().get();
+    return m && !m->IsDestroyed() ? m : nullptr;
+}
+
+// A destroyed material (its bundle unloaded) gets no copy.
 const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     if (!instanced_) {
         instances_.clear();
         for (auto& m : shared_)
-            if (Material* src = m.get()) instances_.push_back(src->Clone(src->name() + " (Instance)"));
+            if (!m->IsDestroyed()) instances_.push_back(m->Clone(m->name() + " (Instance)"));
         instanced_ = true;
     }
     return instances_;
@@ -55,9 +54,7 @@ const bool registered = [] {
             auto& r = static_cast<Renderer&>(c);
             for (auto& name : v) {
                 const std::string shader = name.get<std::string>();
-                Shader* s = Shader::Find(shader);
-                if (!s) throw ArgumentError("no shader " + shader);
-                r.AddOwnedMaterial(std::make_shared<Material>(s, shader));
+                r.AddOwnedMaterial(std::make_shared<Material>(&Shader::Require(shader), shader));
             }
         });
     return true;

@@ -1,7 +1,7 @@
 #pragma once
-// Draws a mesh with materials. The shared materials may be used by other renderers; `materials()`
-// gives the renderer's own copies of them, made on first use, so changing those touches only this
-// object.
+// Draws a mesh with materials. The shared materials are the renderer's own, made from scene data;
+// `materials()` gives copies of them, made on first use, so that changing a copy leaves the shared
+// material as it was.
 #include <memory>
 #include <vector>
 
@@ -18,22 +18,19 @@ class Renderer : public Component {
 public:
     std::shared_ptr<Mesh> mesh;
 
-    const std::vector<Ref<Material>>& sharedMaterials() const { return shared_; }
-    Material* sharedMaterial() const { return shared_.empty() ? nullptr : shared_.front().get(); }
-    void SetSharedMaterials(std::vector<Ref<Material>> materials);
+    // The first shared material; nothing without materials or once it is destroyed.
+    Material* sharedMaterial() const;
     // A material made for this renderer alone (from scene data); the renderer owns it.
     void AddOwnedMaterial(std::shared_ptr<Material> material);
 
     const std::vector<std::shared_ptr<Material>>& materials();
     Material* material();  // the first instance, or nothing without materials
-    bool hasInstances() const { return instanced_; }
 
     // The object's transform chain as one matrix (translation, rotation, scale of each level).
     glm::mat4 localToWorldMatrix() const;
 
 private:
-    std::vector<Ref<Material>> shared_;
-    std::vector<std::shared_ptr<Material>> owned_;
+    std::vector<std::shared_ptr<Material>> shared_;
     std::vector<std::shared_ptr<Material>> instances_;
     bool instanced_ = false;
 };

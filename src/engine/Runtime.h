@@ -74,9 +74,15 @@ public:
     SceneObject* FindObject(std::string_view name) const;
     template <class T>
     T* FindObjectOfType() const {
+        return FindObjectOfType<T>([](const T&) { return true; });
+    }
+    // The first one, in the same order, for which keep(component) holds.
+    template <class T, class Keep>
+    T* FindObjectOfType(Keep&& keep) const {
         T* found = nullptr;
         ForEachComponent([&](Component* c) {
-            if (!found) found = dynamic_cast<T*>(c);
+            if (found) return;
+            if (auto* t = dynamic_cast<T*>(c); t && keep(*t)) found = t;
         });
         return found;
     }

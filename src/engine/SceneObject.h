@@ -65,6 +65,21 @@ public:
             if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // Every live T on this object and below, depth first (an object's own before its children's);
+    // inactive objects are passed over unless includeInactive.
+    template <class T, class F>
+    void ForEachComponentInChildren(bool includeInactive, F&& f) const {
+        if (includeInactive || activeInHierarchy())
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) f(*t);
+        for (auto& ch : children_) ch->ForEachComponentInChildren<T>(includeInactive, f);
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        ForEachComponentInChildren<T>(includeInactive, [&](T& t) { out.push_back(&t); });
+        return out;
+    }
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
 
     // Transform.

@@ -41,6 +41,12 @@ Shader* Shader::Find(std::string_view name) {
     return it == t.byName.end() ? nullptr : it->second.get();
 }
 
+Shader& Shader::Require(std::string_view name) {
+    Shader* s = Find(name);
+    if (!s) throw ArgumentError("no shader " + std::string(name));
+    return *s;
+}
+
 int Shader::PropertyToID(std::string_view name) {
     auto& t = Ids();
     std::lock_guard lock(t.mutex);

@@ -40,6 +40,8 @@ public:
     static Shader* Register(const std::string& name, Pass pass);
     // Nothing for an unknown name.
     static Shader* Find(std::string_view name);
+    // For names that data asks for: ArgumentError "no shader <name>" for an unknown name.
+    static Shader& Require(std::string_view name);
     static int PropertyToID(std::string_view name);
 
 private:

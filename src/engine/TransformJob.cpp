@@ -1,13 +1,12 @@
 #include "engine/TransformJob.h"
 
 #include "engine/SceneObject.h"
-#include "engine/Transform.h"
 
 namespace Engine {
 
 TransformAccess AccessOf(SceneObject* transform) {
     if (!transform) return {};
-    return {transform->position(), WorldRotation(*transform), true};
+    return {transform->position()};
 }
 
 }  // namespace Engine

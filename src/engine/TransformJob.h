@@ -3,7 +3,6 @@
 // runs once per transform with a copy of its world placement. The stand-in runs the job inline on
 // the calling thread when it is scheduled, so scheduling and completing is one step and the job can
 // read the scene without racing the main thread.
-#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -13,16 +12,14 @@ namespace Engine {
 
 class SceneObject;
 
+// What a job reads of a transform: its world position (the origin once the transform is gone).
 struct TransformAccess {
     glm::vec3 position{0.f};
-    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
-    bool isValid = false;  // the transform still exists
 };
 
 class TransformAccessArray {
 public:
     explicit TransformAccessArray(int capacity) { transforms_.reserve(size_t(capacity > 0 ? capacity : 0)); }
-    void Add(SceneObject* transform) { transforms_.emplace_back(transform); }
     void SetTransforms(SceneObject* only) {
         transforms_.clear();
         transforms_.emplace_back(only);

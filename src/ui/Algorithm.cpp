@@ -1,6 +1,7 @@
 #include "ui/Algorithm.h"
 
 #include "lua/Class.h"
+#include "ui/AlgorithmValues.h"
 
 namespace HostFramework {
 
@@ -34,58 +35,6 @@ bool Algorithm::InRange(const Engine::Hex& hex, const Engine::Hex& middle, int r
 }
 
 }  // namespace HostFramework
-
-// Hexes travel as tables {q, r} (or arrays {q, r}); cubes as {q, r, s}.
-namespace Lua {
-template <>
-struct Stack<Engine::Hex> {
-    static constexpr bool supported = true;
-    static int Push(lua_State* L, const Engine::Hex& h) {
-        lua_createtable(L, 0, 2);
-        lua_pushinteger(L, h.q);
-        lua_setfield(L, -2, "q");
-        lua_pushinteger(L, h.r);
-        lua_setfield(L, -2, "r");
-        return 1;
-    }
-    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
-    static Engine::Hex Get(lua_State* L, int i) {
-        if (!lua_istable(L, i)) detail::ThrowBadArgument(L, i, "hex table");
-        return {int32_t(Field(L, i, "q", 1)), int32_t(Field(L, i, "r", 2))};
-    }
-    static lua_Number Field(lua_State* L, int i, const char* key, int slot) {
-        if (i < 0) i = lua_gettop(L) + i + 1;
-        lua_getfield(L, i, key);
-        if (lua_isnil(L, -1)) {
-            lua_pop(L, 1);
-            lua_rawgeti(L, i, slot);
-        }
-        const lua_Number v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-};
-template <>
-struct Stack<HostFramework::Cube> {
-    static constexpr bool supported = true;
-    static int Push(lua_State* L, const HostFramework::Cube& c) {
-        lua_createtable(L, 0, 3);
-        lua_pushnumber(L, c.q);
-        lua_setfield(L, -2, "q");
-        lua_pushnumber(L, c.r);
-        lua_setfield(L, -2, "r");
-        lua_pushnumber(L, c.s);
-        lua_setfield(L, -2, "s");
-        return 1;
-    }
-    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
-    static HostFramework::Cube Get(lua_State* L, int i) {
-        if (!lua_istable(L, i)) detail::ThrowBadArgument(L, i, "cube table");
-        return {float(Stack<Engine::Hex>::Field(L, i, "q", 1)), float(Stack<Engine::Hex>::Field(L, i, "r", 2)),
-                float(Stack<Engine::Hex>::Field(L, i, "s", 3))};
-    }
-};
-}  // namespace Lua
 
 namespace HostFramework {
 namespace {

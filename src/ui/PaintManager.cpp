@@ -5,6 +5,7 @@
 #include "engine/Graphics.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
+#include "engine/ui/UiJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/Paintable.h"
@@ -112,12 +113,7 @@ void PaintManager::LateUpdate() {
 
 namespace {
 
-Engine::Shader* ShaderNamed(const nlohmann::json& v) {
-    const std::string name = v.get<std::string>();
-    Engine::Shader* s = Engine::Shader::Find(name);
-    if (!s) throw Engine::ArgumentError("no shader " + name);
-    return s;
-}
+Engine::Shader* ShaderNamed(const nlohmann::json& v) { return &Shader::Require(v.get<std::string>()); }
 
 const bool registered = [] {
     using Engine::Component;
@@ -134,9 +130,7 @@ const bool registered = [] {
         .Field("maskRadius", &PaintManager::maskRadius)
         .Field("blend", &PaintManager::blend)
         .Field("maskColor", [](Component& c, const nlohmann::json& v, const FieldContext&) {
-            auto f = v.get<std::vector<float>>();
-            if (f.size() != 4) throw Engine::ArgumentError("maskColor is [r, g, b, a]");
-            static_cast<PaintManager&>(c).maskColor = {f[0], f[1], f[2], f[3]};
+            static_cast<PaintManager&>(c).maskColor = Engine::UI::ReadColor(v);
         });
     return true;
 }();

@@ -5,15 +5,10 @@
 
 namespace HostFramework {
 
-namespace {
-void Collect(const Engine::SceneObject& o, std::vector<Engine::Ref<Engine::ParticleSystem>>& out) {
-    for (auto& c : o.components())
-        if (auto* p = dynamic_cast<Engine::ParticleSystem*>(c.get()); p && !p->IsDestroyed() && p->active()) out.emplace_back(p);
-    for (auto& ch : o.children()) Collect(*ch, out);
+// Only the systems active now (includeInactive false is the active() filter).
+void ParticleSystemCtrl::Awake() {
+    for (Engine::ParticleSystem* p : gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(false)) list_.emplace_back(p);
 }
-}  // namespace
-
-void ParticleSystemCtrl::Awake() { Collect(*gameObject(), list_); }
 
 void ParticleSystemCtrl::Update() {
     for (auto& ref : list_)

@@ -48,7 +48,9 @@ void UIFollow3DGo::LateUpdate() {
     // Turning the camera alone does not move the element.
     if (targetPosition == lastPosition && cameraPosition == lastCameraPosition) return;
 
-    if (cam->WorldToViewportPoint(targetPosition).z < 0.f) {
+    // One view matrix for the depth test and the projection step; depth is -z in view space.
+    const glm::mat4 view = cam->worldToCameraMatrix();
+    if (-(view * glm::vec4(targetPosition, 1.f)).z < 0.f) {
         if (auto* c = content.get()) c->SetActive(false);
         // Forgotten, so the element shows again when the target comes back to where it was placed.
         Forget();
@@ -60,7 +62,7 @@ void UIFollow3DGo::LateUpdate() {
     CalculatePosition job;
     job.halfScreenWidth = float(app.screenWidth / 2);
     job.halfScreenHeight = float(app.screenHeight / 2);
-    job.VPMatrix = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    job.VPMatrix = cam->projectionMatrix() * view;
     job.targetTfOffset = targetTfOffset;
     job.result = calculatePositionResult.get();
     Engine::RunTransformJob(job, *targetAccessArray);

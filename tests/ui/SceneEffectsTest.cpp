@@ -70,4 +70,26 @@ TEST_F(SceneEffectsTest, ParticleSystemCtrlAdvancesTheActiveEffectsByAFixedStepW
     EXPECT_TRUE(smoke->calls().empty()) << "inactive at creation, so not in the list";
 }
 
+TEST_F(SceneEffectsTest, SimulateWithChildrenAdvancesEverySystemBelowInactiveOnesToo) {
+    auto* o = Engine::Types::Instantiate(
+        {{"name", "Fx"},
+         {"components", {{{"type", "Engine.ParticleSystem"}}}},
+         {"children",
+          {{{"name", "Off"},
+            {"active", false},
+            {"components", {{{"type", "Engine.ParticleSystem"}}}},
+            {"children", {{{"name", "Deep"}, {"components", {{{"type", "Engine.ParticleSystem"}}}}}}}}}}});
+    auto* root = o->GetComponent<Engine::ParticleSystem>();
+    root->Simulate(0.25f, true, true, true);
+    for (const char* path : {"Off", "Off/Deep"}) {
+        SCOPED_TRACE(path);
+        auto* p = o->Find(path)->GetComponent<Engine::ParticleSystem>();
+        ASSERT_EQ(p->calls().size(), 1u);
+        EXPECT_FLOAT_EQ(p->time(), 0.25f);
+    }
+    root->Simulate(0.25f, false, false, true);
+    EXPECT_FLOAT_EQ(root->time(), 0.5f);
+    EXPECT_EQ(o->Find("Off/Deep")->GetComponent<Engine::ParticleSystem>()->calls().size(), 1u) << "without children";
+}
+
 }  // namespace

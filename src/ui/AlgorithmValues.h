@@ -1,0 +1,44 @@
+#pragma once
+// Hexes and cubes as script values: hexes as tables {q = , r = } (or arrays {q, r}), cubes as
+// {q = , r = , s = } (or arrays {q, r, s}). Include this header wherever one crosses into the scripts,
+// so every file sees the same conversion.
+#include "lua/ValueTypes.h"
+#include "ui/Algorithm.h"
+
+namespace Lua {
+template <>
+struct Stack<Engine::Hex> {
+    static constexpr bool supported = true;
+    static int Push(lua_State* L, const Engine::Hex& h) {
+        lua_createtable(L, 0, 2);
+        detail::SetNumber(L, "q", h.q);
+        detail::SetNumber(L, "r", h.r);
+        return 1;
+    }
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static Engine::Hex Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) detail::ThrowBadArgument(L, i, "hex table");
+        const int t = detail::AbsIndex(L, i);
+        return {int32_t(detail::TableNumber(L, t, "q", 1, 0.0)), int32_t(detail::TableNumber(L, t, "r", 2, 0.0))};
+    }
+};
+
+template <>
+struct Stack<HostFramework::Cube> {
+    static constexpr bool supported = true;
+    static int Push(lua_State* L, const HostFramework::Cube& c) {
+        lua_createtable(L, 0, 3);
+        detail::SetNumber(L, "q", c.q);
+        detail::SetNumber(L, "r", c.r);
+        detail::SetNumber(L, "s", c.s);
+        return 1;
+    }
+    static bool Is(lua_State* L, int i) { return lua_istable(L, i); }
+    static HostFramework::Cube Get(lua_State* L, int i) {
+        if (!lua_istable(L, i)) detail::ThrowBadArgument(L, i, "cube table");
+        const int t = detail::AbsIndex(L, i);
+        auto n = [&](const char* key, int slot) { return float(detail::TableNumber(L, t, key, slot, 0.0)); };
+        return {n("q", 1), n("r", 2), n("s", 3)};
+    }
+};
+}  // namespace Lua
