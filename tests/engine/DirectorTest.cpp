@@ -2,6 +2,7 @@
 // per-frame and pause steps, with which local times and bound objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/TransformTweenClip.h"
 
 using namespace Engine;
@@ -200,6 +202,20 @@ TEST_F(DirectorTest, BuiltInClipsDriveAnAnimatorAndTweenATransform) {
     EXPECT_FLOAT_EQ(hero->localPosition.x, 2.5f);
     EXPECT_FLOAT_EQ(hero->localPosition.y, -1.f);
     EXPECT_FLOAT_EQ(hero->localScale.z, 1.5f);
+}
+
+TEST_F(DirectorTest, ATweenRotationTurnsInTheSameOrderAsASceneRotation) {
+    // Turning about more than one axis: the pose must match what "rotation": [30, 45, 60] gives a scene object.
+    Director* d = MakeDirector(Timeline(R"({"tracks": [
+      {"type": "Engine.Timeline.TransformTweenTrack", "name": "Turn", "clips": [
+        {"name": "Spin", "start": 0, "duration": 2, "asset": {"type": "Engine.Timeline.TransformTweenClip",
+          "from": {"rotation": [30, 45, 60]}, "to": {"rotation": [30, 45, 60]}}}]}]})"));
+    auto* hero = SceneObject::Create("Hero");
+    d->SetBindingByName("Turn", hero);
+    d->time = 1;
+    d->Evaluate();
+    const glm::quat want = EulerDegrees(glm::vec3(30, 45, 60));
+    EXPECT_NEAR(std::abs(glm::dot(hero->localRotation, want)), 1.f, 1e-5f);
 }
 
 TEST_F(DirectorTest, OutputsFollowTrackOrderAndMarkersKeepTheirKinds) {
