@@ -135,7 +135,7 @@ void RecyclingListView::OnValueChanged(glm::vec2 normalized) {
 namespace {
 const bool registered = [] {
     using L = RecyclingListView;
-    ListFields(Engine::Types::Register<L>("HostFramework.RecyclingListView"));
+    Engine::UI::RecyclingListFields(Engine::Types::Register<L>("HostFramework.RecyclingListView"));
     return true;
 }();
 
