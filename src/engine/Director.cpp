@@ -44,8 +44,20 @@ void Director::BuildGraph() {
         }
 }
 
+void Director::EnsureGraph() {
+    auto* t = timeline();
+    const std::shared_ptr<Object::Liveness> live = t ? t->liveness() : nullptr;
+    if (graph_ && graphTimeline_ == live) return;
+    // Another timeline was set: the clips of the old one that are being played get their pause step.
+    // Not those of an unloaded one (EvaluateClips drops its nodes: they point into freed clips).
+    if (state_ == PlayState::Playing && (!graphTimeline_ || graphTimeline_->alive))
+        for (auto& n : nodes_)
+            if (n.active) Step([&] { n.playable->behaviour()->OnBehaviourPause(*n.playable); });
+    BuildGraph();
+}
+
 void Director::Play() {
-    if (!graph_) BuildGraph();
+    EnsureGraph();
     if (state_ == PlayState::Playing) return;
     state_ = PlayState::Playing;
     for (auto& n : nodes_)
@@ -69,7 +81,7 @@ void Director::Stop() {
 }
 
 void Director::Evaluate() {
-    if (!graph_) BuildGraph();
+    EnsureGraph();
     EvaluateClips();
 }
 

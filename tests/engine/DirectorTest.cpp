@@ -163,6 +163,31 @@ TEST_F(DirectorTest, PlayingStepsEachClipInItsRangeWithItsTrackBindingAndPausesI
     EXPECT_EQ(Steps(), "a1 play | b1 play | a1 pause | b1 pause");
 }
 
+TEST_F(DirectorTest, ATimelineSetAfterPlayingIsTheOnePlayedAndEvaluatedNext) {
+    Director* d = MakeDirector(Timeline(kTwoTracks));
+    d->Play();
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "a1 play | a1 0.060<-0.000 - | b1 play | b1 0.010<--0.050 -");
+
+    // Without a Stop in between: the old clips being played get their pause step, the new ones play.
+    auto other = Timeline(R"({"tracks": [{"type": "Test.RecordingTrack", "name": "C", "clips": [
+      {"name": "c1", "start": 0, "duration": 0.5, "asset": {"type": "Test.RecordingClip"}}]}]})");
+    d->playableAsset = AssetLink<Asset>(other.get());
+    EXPECT_EQ(d->duration(), 0.5);
+    d->Evaluate();
+    EXPECT_EQ(Steps(), "a1 pause | b1 pause | c1 play | c1 0.060<-0.060 -");
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "c1 0.120<-0.060 -");
+
+    // Paused, then another timeline and Play: the same.
+    d->Pause();
+    EXPECT_EQ(Steps(), "c1 pause");
+    d->playableAsset = AssetLink<Asset>(timeline.get());
+    d->Play();
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "b1 play | b1 0.130<-0.070 -") << "no second pause step for c1";
+}
+
 TEST_F(DirectorTest, AFailingClipIsLoggedAsAnErrorAndTheOthersStillRun) {
     LogCapture log;
     Director* d = MakeDirector(Timeline(kTwoTracks));
