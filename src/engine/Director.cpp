@@ -37,7 +37,6 @@ void Director::BuildGraph() {
     if (!t) return;
     for (auto& track : t->GetOutputTracks())
         for (auto& clip : track->GetClips()) {
-            if (!clip->asset) continue;
             Playable& p = clip->asset->CreatePlayable(*graph_, gameObject());
             p.SetDuration(clip->duration);
             nodes_.push_back({clip.get(), track.get(), &p});
@@ -109,7 +108,7 @@ void Director::EvaluateClips() {
             if (state_ == PlayState::Playing)
                 Step([&] { p.behaviour()->OnBehaviourPlay(p); });
         }
-        Object* bound = GetGenericBinding(const_cast<TrackAsset*>(n.track));
+        Object* bound = GetGenericBinding(n.track);
         Step([&] { p.behaviour()->ProcessFrame(p, bound); });
     }
     lastEvaluated_ = time;

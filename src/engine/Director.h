@@ -63,7 +63,7 @@ public:
 private:
     struct ClipNode {
         const TimelineClip* clip;
-        const TrackAsset* track;
+        TrackAsset* track;
         Playable* playable;
         bool active = false;
     };
