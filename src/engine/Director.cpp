@@ -37,15 +37,26 @@ void Director::BuildGraph() {
     if (!t) return;
     for (auto& track : t->GetOutputTracks())
         for (auto& clip : track->GetClips()) {
-            if (!clip->asset) continue;
             Playable& p = clip->asset->CreatePlayable(*graph_, gameObject());
             p.SetDuration(clip->duration);
             nodes_.push_back({clip.get(), track.get(), &p});
         }
 }
 
+void Director::EnsureGraph() {
+    auto* t = timeline();
+    const std::shared_ptr<Object::Liveness> live = t ? t->liveness() : nullptr;
+    if (graph_ && graphTimeline_ == live) return;
+    // Another timeline was set: the clips of the old one that are being played get their pause step.
+    // Not those of an unloaded one (EvaluateClips drops its nodes: they point into freed clips).
+    if (state_ == PlayState::Playing && (!graphTimeline_ || graphTimeline_->alive))
+        for (auto& n : nodes_)
+            if (n.active) Step([&] { n.playable->behaviour()->OnBehaviourPause(*n.playable); });
+    BuildGraph();
+}
+
 void Director::Play() {
-    if (!graph_) BuildGraph();
+    EnsureGraph();
     if (state_ == PlayState::Playing) return;
     state_ = PlayState::Playing;
     for (auto& n : nodes_)
@@ -69,7 +80,7 @@ void Director::Stop() {
 }
 
 void Director::Evaluate() {
-    if (!graph_) BuildGraph();
+    EnsureGraph();
     EvaluateClips();
 }
 
@@ -97,7 +108,7 @@ void Director::EvaluateClips() {
             if (state_ == PlayState::Playing)
                 Step([&] { p.behaviour()->OnBehaviourPlay(p); });
         }
-        Object* bound = GetGenericBinding(const_cast<TrackAsset*>(n.track));
+        Object* bound = GetGenericBinding(n.track);
         Step([&] { p.behaviour()->ProcessFrame(p, bound); });
     }
     lastEvaluated_ = time;

@@ -35,13 +35,13 @@ public:
     PlayState state() const { return state_; }
     // The timeline's length (0 without a timeline).
     double duration() const;
-    // Builds the graph when there is none and plays from the current time.
+    // Builds the graph when there is none (or it is for another timeline) and plays from the current time.
     void Play();
     // Holds the time; clips being played get their pause step.
     void Pause();
     // Pause steps, then the graph is dropped and the time goes back to 0.
     void Stop();
-    // Evaluates the clips at the current time (building the graph when there is none).
+    // Evaluates the clips at the current time (building the graph as Play does).
     void Evaluate();
     // The graph while one is built; nothing before the first Play or Evaluate and after Stop.
     PlayableGraph* playableGraph() const { return graph_.get(); }
@@ -63,12 +63,14 @@ public:
 private:
     struct ClipNode {
         const TimelineClip* clip;
-        const TrackAsset* track;
+        TrackAsset* track;
         Playable* playable;
         bool active = false;
     };
     TimelineAsset* timeline() const;
     void BuildGraph();
+    // Builds the graph when there is none or it was built from another timeline than the one set.
+    void EnsureGraph();
     void EvaluateClips();
 
     PlayState state_ = PlayState::Paused;

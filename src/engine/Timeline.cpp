@@ -88,9 +88,9 @@ std::shared_ptr<TimelineClip> ReadClip(const nlohmann::json& c) {
 
 }  // namespace
 
-TimelineAsset::TimelineAsset(std::string name, nlohmann::json data) : Asset(std::move(name)), data_(std::move(data)) {
-    if (!data_.is_object()) throw ArgumentError("timeline is not a JSON object");
-    for (auto& t : Array(data_, "tracks")) {
+TimelineAsset::TimelineAsset(std::string name, const nlohmann::json& data) : Asset(std::move(name)) {
+    if (!data.is_object()) throw ArgumentError("timeline is not a JSON object");
+    for (auto& t : Array(data, "tracks")) {
         const std::string type = TypeOf(t);
         auto track = TimelineKinds::MakeTrack(type);
         if (!track) throw ArgumentError("unknown track kind '" + type + "'");
@@ -99,10 +99,10 @@ TimelineAsset::TimelineAsset(std::string name, nlohmann::json data) : Asset(std:
         outputs_.push_back(std::make_shared<PlayableBinding>(track->name(), track.get()));
         tracks_.push_back(std::move(track));
     }
-    if (data_.contains("markers")) {
+    if (data.contains("markers")) {
         markers_ = std::make_shared<MarkerTrack>();
         markers_->setName("Markers");
-        for (auto& m : Array(data_, "markers")) {
+        for (auto& m : Array(data, "markers")) {
             const std::string type = TypeOf(m);
             auto marker = TimelineKinds::MakeMarker(type);
             if (!marker) throw ArgumentError("unknown marker kind '" + type + "'");

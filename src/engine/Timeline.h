@@ -42,10 +42,6 @@ class Playable {
 public:
     explicit Playable(std::shared_ptr<PlayableBehaviour> behaviour = nullptr) : behaviour_(std::move(behaviour)) {}
     PlayableBehaviour* behaviour() const { return behaviour_.get(); }
-    template <class T>
-    T* GetBehaviour() const {
-        return dynamic_cast<T*>(behaviour_.get());
-    }
     double GetTime() const { return time_; }
     double GetPreviousTime() const { return previousTime_; }
     // A new evaluation time; the old one becomes the previous time.
@@ -88,7 +84,6 @@ public:
     explicit PlayableGraph(const ExposedReferenceResolver* resolver);
     const ExposedReferenceResolver* GetResolver() const { return resolver_; }
     Playable& Create(std::shared_ptr<PlayableBehaviour> behaviour);
-    int GetRootPlayableCount() const { return 1; }
     // Throws ArgumentError for any index but 0.
     Playable& GetRootPlayable(int index);
 
@@ -116,7 +111,7 @@ public:
     double start = 0;
     double duration = 0;
     double end() const { return start + duration; }
-    std::shared_ptr<PlayableAsset> asset;
+    std::shared_ptr<PlayableAsset> asset;  // never null: a clip is read with its asset
 };
 
 class TrackAsset : public Object {
@@ -169,8 +164,7 @@ public:
 class TimelineAsset : public Asset {
     ENGINE_ASSET_KIND("Engine.TimelineAsset")
 public:
-    TimelineAsset(std::string name, nlohmann::json data);
-    const nlohmann::json& data() const { return data_; }
+    TimelineAsset(std::string name, const nlohmann::json& data);
     const std::vector<std::shared_ptr<TrackAsset>>& GetOutputTracks() const { return tracks_; }
     // Nothing when the timeline has no marker track.
     MarkerTrack* markerTrack() const { return markers_.get(); }
@@ -180,7 +174,6 @@ public:
     double duration() const;
 
 private:
-    nlohmann::json data_;
     std::vector<std::shared_ptr<TrackAsset>> tracks_;
     std::shared_ptr<MarkerTrack> markers_;
     std::vector<std::shared_ptr<PlayableBinding>> outputs_;

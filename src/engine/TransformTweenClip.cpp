@@ -2,29 +2,29 @@
 
 #include <algorithm>
 
-#include <glm/gtc/constants.hpp>
-
 #include "engine/Component.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
+#include "engine/ui/UiJson.h"
 
 namespace Engine {
 
 namespace {
 
-std::optional<glm::vec3> ReadVec3(const nlohmann::json& pose, const char* key) {
+std::optional<glm::vec3> PoseVec3(const nlohmann::json& pose, const char* key) {
     auto it = pose.find(key);
     if (it == pose.end()) return std::nullopt;
     if (!it->is_array() || it->size() != 3) throw ArgumentError(std::string("tween ") + key + " is not three numbers");
-    return glm::vec3((*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>());
+    return UI::ReadVec3(*it);
 }
 
 TweenPose ReadPose(const nlohmann::json& data, const char* key) {
     TweenPose p;
     auto it = data.find(key);
     if (it == data.end()) return p;
-    p.position = ReadVec3(*it, "position");
-    if (auto e = ReadVec3(*it, "rotation")) p.rotation = glm::quat(glm::radians(*e));
-    p.scale = ReadVec3(*it, "scale");
+    p.position = PoseVec3(*it, "position");
+    if (auto e = PoseVec3(*it, "rotation")) p.rotation = EulerDegrees(*e);
+    p.scale = PoseVec3(*it, "scale");
     return p;
 }
 

@@ -117,11 +117,10 @@ bool Tween::Goto(double t) {
     return !running();
 }
 
-bool Tween::Step(double dt) {
-    if (!running()) return false;
+void Tween::Step(double dt) {
+    if (!running()) return;
     position_ += dt;
     Goto(position_);
-    return running();
 }
 
 void Tween::KillRunningChildren() {

@@ -19,7 +19,7 @@ class SceneObject;
 enum class Ease { Linear, OutQuad };
 float Evaluate(Ease ease, float t);
 
-class Tween : public std::enable_shared_from_this<Tween> {
+class Tween {
 public:
     using Callback = std::function<void()>;
 
@@ -51,8 +51,8 @@ public:
     // The length of its timeline: delay plus duration (for a sequence, its last child's end).
     float length() const;
 
-    // Runtime internal: moves this top-level tween by dt; false once it is done.
-    bool Step(double dt);
+    // Runtime internal: moves this top-level tween by dt.
+    void Step(double dt);
     bool nested() const { return nested_; }
     int64_t createdFrame() const { return createdFrame_; }
 

@@ -16,12 +16,7 @@ void MyScrollView::OnEndDrag(Engine::UI::PointerEventData& e) {
 
 namespace {
 const bool registered = [] {
-    using S = MyScrollView;
-    Engine::Types::Register<S>("HostFramework.MyScrollView")
-        .Field("content", &S::content)
-        .Field("viewport", &S::viewport)
-        .Field("horizontal", &S::horizontal)
-        .Field("vertical", &S::vertical);
+    Engine::UI::ScrollRectFields(Engine::Types::Register<MyScrollView>("HostFramework.MyScrollView"));
     return true;
 }();
 }  // namespace

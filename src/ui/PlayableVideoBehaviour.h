@@ -19,7 +19,6 @@ public:
     // Throws InvalidCast when the bound object is not a video player.
     void ProcessFrame(Engine::Playable& playable, Engine::Object* playerData) override;
     void OnBehaviourPause(Engine::Playable& playable) override;
-    Engine::VideoPlayer* player() const { return _player.get(); }
 
 private:
     // Gives the player this clip's video when it holds another one, and prepares it, so each clip

@@ -46,7 +46,7 @@ void RecyclingDataListView::RefreshDelCell(int curCount) {
 namespace {
 const bool registered = [] {
     using L = RecyclingDataListView;
-    ListFields(Engine::Types::Register<L>("HostFramework.RecyclingDataListView"))
+    Engine::UI::RecyclingListFields(Engine::Types::Register<L>("HostFramework.RecyclingDataListView"))
         .Field("prefab", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
             static_cast<L&>(c).prefab = Engine::AssetLink<Engine::Template>::FromJson(v);
         });

@@ -1,6 +1,7 @@
 #include "ui/RecyclingListView.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/Log.h"
@@ -135,7 +136,7 @@ void RecyclingListView::OnValueChanged(glm::vec2 normalized) {
 namespace {
 const bool registered = [] {
     using L = RecyclingListView;
-    ListFields(Engine::Types::Register<L>("HostFramework.RecyclingListView"));
+    Engine::UI::RecyclingListFields(Engine::Types::Register<L>("HostFramework.RecyclingListView"));
     return true;
 }();
 
@@ -145,13 +146,13 @@ Lua::Registration reg([] {
         .Base<Engine::UI::RecyclingList>()
         .Method("doAnim", &L::doAnim)
         .Method("PlayEnterAnimation", &L::PlayEnterAnimation)
-        .Method("RefillCells", [](L& l) { l.RefillCells(); })
-        .Method("RefillCells", [](L& l, int start) { l.RefillCells(start); })
-        .Method("RefillCells", [](L& l, int start, bool fill) { l.RefillCells(start, fill); })
-        .Method("RefillCells", [](L& l, int start, bool fill, float offset) { l.RefillCells(start, fill, offset); })
-        .Method("RefillCells", [](L& l, int start, bool fill, float offset, bool correct) { l.RefillCells(start, fill, offset, correct); })
+        // The scripts leave out trailing arguments for the same defaults as the member's.
         .Method("RefillCells",
-                [](L& l, int start, bool fill, float offset, bool correct, bool anim) { l.RefillCells(start, fill, offset, correct, anim); })
+                [](L& l, std::optional<int> start, std::optional<bool> fill, std::optional<float> offset,
+                   std::optional<bool> correct, std::optional<bool> anim) {
+                    l.RefillCells(start.value_or(0), fill.value_or(false), offset.value_or(0.f), correct.value_or(false),
+                                  anim.value_or(true));
+                })
         .Method("ScrollToCell", &L::ScrollToCell)
         .Method("ScrollToCellWithinTime", &L::ScrollToCellWithinTime)
         .Method("RefreshDelCell", &L::RefreshDelCell)

@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Types.h"
 #include "engine/ui/RecyclingList.h"
 #include "lua/Ref.h"
 
@@ -47,16 +46,5 @@ private:
     bool ValidIndex(int index) const;
     void QueueRefill(int index);
 };
-
-// The data fields of every list kind.
-template <class L>
-Engine::Types::Builder<L>& ListFields(Engine::Types::Builder<L>&& b) {
-    return b.Field("content", &L::content)
-        .Field("viewport", &L::viewport)
-        .Field("horizontal", &L::horizontal)
-        .Field("vertical", &L::vertical)
-        .Field("totalCount", &L::totalCount)
-        .Field("contentConstraintCount", &L::contentConstraintCount);
-}
 
 }  // namespace HostFramework

@@ -21,7 +21,6 @@ public:
     // Reads the clip's "template" JSON.
     void Read(const nlohmann::json& data);
     void ProcessFrame(Engine::Playable& playable, Engine::Object* playerData) override;
-    Subtitles* subtitles() const { return _subtitles.get(); }
 
 private:
     Engine::Ref<Subtitles> _subtitles;

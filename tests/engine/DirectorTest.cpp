@@ -2,6 +2,7 @@
 // per-frame and pause steps, with which local times and bound objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/TransformTweenClip.h"
 
 using namespace Engine;
@@ -161,6 +163,31 @@ TEST_F(DirectorTest, PlayingStepsEachClipInItsRangeWithItsTrackBindingAndPausesI
     EXPECT_EQ(Steps(), "a1 play | b1 play | a1 pause | b1 pause");
 }
 
+TEST_F(DirectorTest, ATimelineSetAfterPlayingIsTheOnePlayedAndEvaluatedNext) {
+    Director* d = MakeDirector(Timeline(kTwoTracks));
+    d->Play();
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "a1 play | a1 0.060<-0.000 - | b1 play | b1 0.010<--0.050 -");
+
+    // Without a Stop in between: the old clips being played get their pause step, the new ones play.
+    auto other = Timeline(R"({"tracks": [{"type": "Test.RecordingTrack", "name": "C", "clips": [
+      {"name": "c1", "start": 0, "duration": 0.5, "asset": {"type": "Test.RecordingClip"}}]}]})");
+    d->playableAsset = AssetLink<Asset>(other.get());
+    EXPECT_EQ(d->duration(), 0.5);
+    d->Evaluate();
+    EXPECT_EQ(Steps(), "a1 pause | b1 pause | c1 play | c1 0.060<-0.060 -");
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "c1 0.120<-0.060 -");
+
+    // Paused, then another timeline and Play: the same.
+    d->Pause();
+    EXPECT_EQ(Steps(), "c1 pause");
+    d->playableAsset = AssetLink<Asset>(timeline.get());
+    d->Play();
+    rt.StepFrames(1, 0.06);
+    EXPECT_EQ(Steps(), "b1 play | b1 0.130<-0.070 -") << "no second pause step for c1";
+}
+
 TEST_F(DirectorTest, AFailingClipIsLoggedAsAnErrorAndTheOthersStillRun) {
     LogCapture log;
     Director* d = MakeDirector(Timeline(kTwoTracks));
@@ -200,6 +227,20 @@ TEST_F(DirectorTest, BuiltInClipsDriveAnAnimatorAndTweenATransform) {
     EXPECT_FLOAT_EQ(hero->localPosition.x, 2.5f);
     EXPECT_FLOAT_EQ(hero->localPosition.y, -1.f);
     EXPECT_FLOAT_EQ(hero->localScale.z, 1.5f);
+}
+
+TEST_F(DirectorTest, ATweenRotationTurnsInTheSameOrderAsASceneRotation) {
+    // Turning about more than one axis: the pose must match what "rotation": [30, 45, 60] gives a scene object.
+    Director* d = MakeDirector(Timeline(R"({"tracks": [
+      {"type": "Engine.Timeline.TransformTweenTrack", "name": "Turn", "clips": [
+        {"name": "Spin", "start": 0, "duration": 2, "asset": {"type": "Engine.Timeline.TransformTweenClip",
+          "from": {"rotation": [30, 45, 60]}, "to": {"rotation": [30, 45, 60]}}}]}]})"));
+    auto* hero = SceneObject::Create("Hero");
+    d->SetBindingByName("Turn", hero);
+    d->time = 1;
+    d->Evaluate();
+    const glm::quat want = EulerDegrees(glm::vec3(30, 45, 60));
+    EXPECT_NEAR(std::abs(glm::dot(hero->localRotation, want)), 1.f, 1e-5f);
 }
 
 TEST_F(DirectorTest, OutputsFollowTrackOrderAndMarkersKeepTheirKinds) {

@@ -337,4 +337,21 @@ TEST_F(RecyclingListViewTest, AScrollViewTellsWhileItIsDragged) {
     EXPECT_FALSE(scroll->Dragging());
 }
 
+TEST_F(RecyclingListViewTest, EveryScrollKindReadsTheMovementFieldsOfItsTemplate) {
+    for (const char* type : {"HostFramework.MyScrollView", "HostFramework.RecyclingListView",
+                             "HostFramework.RecyclingDataListView"}) {
+        SCOPED_TRACE(type);
+        nlohmann::json tree = {
+            {"name", "Scroll"},
+            {"components",
+             {{{"type", "Engine.UI.RectTransform"}},
+              {{"type", type}, {"fields", {{"inertia", false}, {"elasticity", 0.25}, {"decelerationRate", 0.5}}}}}}};
+        auto* scroll = Types::Instantiate(tree, nullptr)->GetComponent<ScrollRect>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_FALSE(scroll->inertia);
+        EXPECT_FLOAT_EQ(scroll->elasticity, 0.25f);
+        EXPECT_FLOAT_EQ(scroll->decelerationRate, 0.5f);
+    }
+}
+
 }  // namespace

@@ -334,13 +334,7 @@ void RecyclingList::Describe(nlohmann::ordered_json& out) const {
 
 namespace {
 const bool registered = [] {
-    Types::Register<RecyclingList>("Engine.UI.RecyclingList")
-        .Field("content", &RecyclingList::content)
-        .Field("viewport", &RecyclingList::viewport)
-        .Field("horizontal", &RecyclingList::horizontal)
-        .Field("vertical", &RecyclingList::vertical)
-        .Field("totalCount", &RecyclingList::totalCount)
-        .Field("contentConstraintCount", &RecyclingList::contentConstraintCount);
+    RecyclingListFields(Types::Register<RecyclingList>("Engine.UI.RecyclingList"));
     return true;
 }();
 }  // namespace

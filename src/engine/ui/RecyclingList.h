@@ -110,4 +110,16 @@ private:
     bool contentPrepared_ = false;
 };
 
+// The template fields every recycling list takes: a scroll rect's and its own.
+template <class T>
+Types::Builder<T>& RecyclingListFields(Types::Builder<T>& b) {
+    return ScrollRectFields(b)
+        .Field("totalCount", &RecyclingList::totalCount)
+        .Field("contentConstraintCount", &RecyclingList::contentConstraintCount);
+}
+template <class T>
+Types::Builder<T>& RecyclingListFields(Types::Builder<T>&& b) {
+    return RecyclingListFields(b);
+}
+
 }  // namespace Engine::UI

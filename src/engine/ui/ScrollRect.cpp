@@ -196,14 +196,7 @@ void ScrollRect::LateUpdate() { UpdateMovement(float(Runtime::Current().clock().
 
 namespace {
 const bool registered = [] {
-    Types::Register<ScrollRect>("Engine.UI.ScrollRect")
-        .Field("content", &ScrollRect::content)
-        .Field("viewport", &ScrollRect::viewport)
-        .Field("horizontal", &ScrollRect::horizontal)
-        .Field("vertical", &ScrollRect::vertical)
-        .Field("inertia", &ScrollRect::inertia)
-        .Field("elasticity", &ScrollRect::elasticity)
-        .Field("decelerationRate", &ScrollRect::decelerationRate);
+    ScrollRectFields(Types::Register<ScrollRect>("Engine.UI.ScrollRect"));
     return true;
 }();
 }  // namespace

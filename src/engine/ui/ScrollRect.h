@@ -8,6 +8,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/Component.h"
+#include "engine/Types.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/RectTransform.h"
 
@@ -71,5 +72,21 @@ private:
     glm::vec2 prevViewSize_{0.f};
     bool havePrev_ = false;
 };
+
+// The template fields every scroll rect takes.
+template <class T>
+Types::Builder<T>& ScrollRectFields(Types::Builder<T>& b) {
+    return b.Field("content", &ScrollRect::content)
+        .Field("viewport", &ScrollRect::viewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical)
+        .Field("inertia", &ScrollRect::inertia)
+        .Field("elasticity", &ScrollRect::elasticity)
+        .Field("decelerationRate", &ScrollRect::decelerationRate);
+}
+template <class T>
+Types::Builder<T>& ScrollRectFields(Types::Builder<T>&& b) {
+    return ScrollRectFields(b);
+}
 
 }  // namespace Engine::UI
