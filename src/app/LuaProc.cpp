@@ -1,10 +1,10 @@
 #include "app/LuaProc.h"
 
 #include "app/ProcRestartHost.h"
-#include <cstdio>
 
 #include "engine/Guard.h"
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "lua/Class.h"
 
 namespace HostFramework {
@@ -47,11 +47,7 @@ std::optional<std::string> LuaProc::loadSceneName() {
     Lua::Value v = f.Call<Lua::Value>(mLuaObject);
     if (v.IsNil()) return std::nullopt;
     if (v.kind() == Lua::Value::Kind::Text) return v.AsText();
-    if (v.kind() == Lua::Value::Kind::Number) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.15g", v.AsNumber());
-        return std::string(buf);
-    }
+    if (v.kind() == Lua::Value::Kind::Number) return Engine::DoubleText(v.AsNumber());
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #include "app/Message.h"
 
-#include <cstdio>
+#include "engine/NumberText.h"
 
 namespace HostFramework {
 
@@ -12,11 +12,7 @@ std::string BodyText(const std::any& body) {
     if (auto* c = std::any_cast<const char*>(&body)) return *c ? *c : "null";
     if (auto* i = std::any_cast<int>(&body)) return std::to_string(*i);
     if (auto* l = std::any_cast<long long>(&body)) return std::to_string(*l);
-    if (auto* d = std::any_cast<double>(&body)) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.15g", *d);
-        return buf;
-    }
+    if (auto* d = std::any_cast<double>(&body)) return Engine::DoubleText(*d);
     if (auto* b = std::any_cast<bool>(&body)) return *b ? "True" : "False";
     return body.type().name();
 }

@@ -5,9 +5,11 @@
 
 #include "engine/AssetBundleManifest.h"
 #include "engine/AssetKinds.h"
+#include "engine/AudioClip.h"
 #include "engine/Material.h"
 #include "engine/RenderTexture.h"
 #include "engine/Shader.h"
+#include "engine/Timeline.h"
 
 namespace Engine {
 

@@ -49,4 +49,11 @@ public:
     static const ::Engine::AssetType& StaticAssetType();                                        \
     const ::Engine::AssetType& assetType() const override { return StaticAssetType(); }
 
+// That definition, in the .cpp: the kind of Class is named `full` and derives from Base's kind.
+#define ENGINE_DEFINE_ASSET_KIND(Class, full, Base)                                             \
+    const ::Engine::AssetType& Class::StaticAssetType() {                                       \
+        static ::Engine::AssetType t{full, &Base::StaticAssetType()};                           \
+        return t;                                                                               \
+    }
+
 }  // namespace Engine

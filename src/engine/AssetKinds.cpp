@@ -6,30 +6,26 @@
 #include <mutex>
 
 #include "engine/AssetBundleManifest.h"
+#include "engine/AudioClip.h"
 #include "engine/Log.h"
 #include "engine/Mp4Header.h"
 #include "engine/Material.h"
 #include "engine/PngSize.h"
+#include "engine/Timeline.h"
 
 #include "engine/TextCompare.h"
 #include "engine/ui/Font.h"
 
 namespace Engine {
 
-#define DEFINE_KIND(Class, full, Base)                                  \
-    const AssetType& Class::StaticAssetType() {                         \
-        static AssetType t{full, &Base};                                \
-        return t;                                                       \
-    }
-DEFINE_KIND(Template, "Engine.Template", AssetType::Object())
-DEFINE_KIND(TextAsset, "Engine.TextAsset", AssetType::Object())
-DEFINE_KIND(DataAsset, "Engine.DataAsset", AssetType::Object())
-DEFINE_KIND(Texture, "Engine.Texture", AssetType::Object())
-DEFINE_KIND(Sprite, "Engine.Sprite", AssetType::Object())
-DEFINE_KIND(VideoClip, "Engine.VideoClip", AssetType::Object())
-DEFINE_KIND(TimelineAsset, "Engine.TimelineAsset", AssetType::Object())
-DEFINE_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", AssetType::Object())
-#undef DEFINE_KIND
+ENGINE_DEFINE_ASSET_KIND(Template, "Engine.Template", Asset)
+ENGINE_DEFINE_ASSET_KIND(TextAsset, "Engine.TextAsset", Asset)
+ENGINE_DEFINE_ASSET_KIND(DataAsset, "Engine.DataAsset", Asset)
+ENGINE_DEFINE_ASSET_KIND(Texture, "Engine.Texture", Asset)
+ENGINE_DEFINE_ASSET_KIND(Sprite, "Engine.Sprite", Asset)
+ENGINE_DEFINE_ASSET_KIND(VideoClip, "Engine.VideoClip", Asset)
+ENGINE_DEFINE_ASSET_KIND(TimelineAsset, "Engine.TimelineAsset", Asset)
+ENGINE_DEFINE_ASSET_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", Asset)
 
 namespace {
 

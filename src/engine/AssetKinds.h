@@ -11,8 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Asset.h"
-#include "engine/Timeline.h"
-#include "engine/AudioClip.h"
 
 namespace Engine {
 
@@ -118,6 +116,3 @@ std::vector<std::shared_ptr<Asset>> MakeAssets(std::string_view entryPath, Asset
 std::string_view EntryStem(std::string_view entryPath);
 
 }  // namespace Engine
-
-// Materials are bundle assets too.
-#include "engine/Material.h"

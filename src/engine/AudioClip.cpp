@@ -5,10 +5,7 @@
 
 namespace Engine {
 
-const AssetType& AudioClip::StaticAssetType() {
-    static AssetType t{"Engine.AudioClip", &AssetType::Object()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(AudioClip, "Engine.AudioClip", Asset)
 
 namespace {
 uint32_t Le32(std::string_view b, size_t at) {
@@ -41,7 +38,6 @@ bool ReadWavFormat(std::string_view b, WavFormat& out, std::string& why) {
             out.channels = Le16(b, body + 2);
             out.frequency = int(Le32(b, body + 4) & 0x7fffffff);
             blockAlign = Le16(b, body + 12);
-            out.bitsPerSample = Le16(b, body + 14);
             if (out.channels == 0 || blockAlign == 0 || out.frequency == 0) {
                 why = "WAV format without channels, block size or rate";
                 return false;

@@ -46,7 +46,6 @@ private:
 struct WavFormat {
     int channels = 0;
     int frequency = 0;
-    int bitsPerSample = 0;
     size_t samples = 0;  // per channel
 };
 bool ReadWavFormat(std::string_view bytes, WavFormat& out, std::string& why);

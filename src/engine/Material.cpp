@@ -4,10 +4,7 @@
 
 namespace Engine {
 
-const AssetType& Material::StaticAssetType() {
-    static AssetType t{"Engine.Material", &AssetType::Object()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(Material, "Engine.Material", Asset)
 
 Material::Material(Shader* shader, std::string name) : Asset(std::move(name)), shader_(shader) {}
 

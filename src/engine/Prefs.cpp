@@ -2,22 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 
 namespace Engine {
 
 namespace {
 enum Kind { kInt = 0, kFloat = 1, kString = 2 };
-
-std::string FloatText(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
-}
 }  // namespace
 
 Prefs::Prefs(const std::string& file) {
@@ -71,7 +65,7 @@ int Prefs::GetInt(const std::string& key, int fallback) {
     std::string t;
     return Get(key, kInt, t) ? std::stoi(t) : fallback;
 }
-void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, FloatText(value)); }
+void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, FloatExactText(value)); }
 float Prefs::GetFloat(const std::string& key, float fallback) {
     std::string t;
     return Get(key, kFloat, t) ? std::stof(t) : fallback;

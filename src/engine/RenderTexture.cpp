@@ -11,10 +11,7 @@
 
 namespace Engine {
 
-const AssetType& RenderTexture::StaticAssetType() {
-    static AssetType t{"Engine.RenderTexture", &Texture::StaticAssetType()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(RenderTexture, "Engine.RenderTexture", Texture)
 
 RenderTexture::RenderTexture(int width, int height, int /*depth*/, Filter filter)
     : Texture("", width, height), filterMode(filter) {

@@ -20,6 +20,7 @@ public:
         ++_count;
     }
     T& front() { return _ring[_head]; }
+    T& back() { return _ring[(_head + _count - 1) & (_ring.size() - 1)]; }
     // Drops the head; what it held is released now, not at the slot's next use.
     void pop_front() {
         _ring[_head] = T();

@@ -84,7 +84,12 @@ int Runtime::AddFramePump(std::function<void()> pump) {
 }
 
 void Runtime::RemoveFramePump(int id) {
-    std::erase_if(pumps_, [id](auto& p) { return p.first == id; });
+    if (pumping_ == 0) {
+        std::erase_if(pumps_, [id](auto& p) { return p.first == id; });
+        return;
+    }
+    for (auto& p : pumps_)
+        if (p.first == id) p.first = 0;
 }
 
 RoutineHandle Runtime::StartRoutine(Component* host, std::coroutine_handle<> h, detail::PromiseBase* promise) {
@@ -232,12 +237,13 @@ void Runtime::Step(double dt) {
     DeliverMessages();
     mainThreadQueue_->Drain(clock_.time);
     Guard([] { WebRequest::PumpAll(); });
-    // A pump may add one (the input module starts its own on first use), which can move the list:
-    // each runs from a copy.
+    // A pump may add one (the input module starts its own on first use); it runs in this loop too.
+    ++pumping_;
     for (size_t i = 0; i < pumps_.size(); ++i) {
-        auto pump = pumps_[i].second;
-        Guard([&] { pump(); });
+        auto& [id, pump] = pumps_[i];
+        if (id != 0) Guard([&] { pump(); });
     }
+    if (--pumping_ == 0) std::erase_if(pumps_, [](auto& p) { return p.first == 0; });
 
     {
         const size_t n = components_.size();

@@ -8,6 +8,7 @@
 // Every hook and routine step runs inside an exception barrier that logs an exception entry.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -128,8 +129,11 @@ private:
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<std::shared_ptr<Object>> graveyard_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
-    std::vector<std::pair<int, std::function<void()>>> pumps_;
+    // A deque, so a pump added while the pumps run leaves the running one where it is. One removed
+    // meanwhile gets id 0 and is dropped after the loop: it may be the one running.
+    std::deque<std::pair<int, std::function<void()>>> pumps_;
     int nextPump_ = 1;
+    int pumping_ = 0;  // loops running (a pump may step a frame)
     uint64_t waitSeq_ = 0;
     double fixedAccumulator_ = 0;
     bool quitHooksRun_ = false;

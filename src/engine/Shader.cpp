@@ -5,10 +5,7 @@
 
 namespace Engine {
 
-const AssetType& Shader::StaticAssetType() {
-    static AssetType t{"Engine.Shader", &AssetType::Object()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(Shader, "Engine.Shader", Asset)
 
 namespace {
 struct ShaderTable {

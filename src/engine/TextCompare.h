@@ -18,14 +18,6 @@ inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Orders as EqualsIgnoreCase matches, so equal names sort together.
-inline bool LessIgnoreCase(std::string_view a, std::string_view b) {
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i)
-        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return FoldAsciiCase(a[i]) < FoldAsciiCase(b[i]);
-    return a.size() < b.size();
-}
-
 // A hash that EqualsIgnoreCase keeps: names that match hash alike (FNV-1a over folded bytes).
 inline size_t HashIgnoreCase(std::string_view s) {
     uint64_t h = 14695981039346656037ull;

@@ -149,7 +149,6 @@ void WebRequest::Send() {
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
     route->Apply(e);
     transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route));
-    CurlCommon::ConfigureEasy(e, transfer_->errorBuffer());
     NetworkThread::Shared().Start(transfer_);
 }
 
@@ -162,8 +161,7 @@ void WebRequest::Abort() {
 void WebRequest::Detach() {
     if (transfer_) {
         transfer_->Cancel();
-        NetworkThread::Shared().Cancel(std::move(transfer_));
-        transfer_.reset();
+        NetworkThread::Shared().Cancel(std::move(transfer_));  // leaves transfer_ empty
     }
     auto& active = ThePump().active;
     auto it = std::find(active.begin(), active.end(), this);
@@ -244,7 +242,6 @@ void WebRequest::Delivery::Slice(WebRequest& r, const std::shared_ptr<WebTransfe
 }
 
 void WebRequest::Delivery::End(WebRequest& r, TransferEnd& end) {
-    if (end.status) r.status_ = end.status;
     if (r.status_ > 0) r.AnnounceLength();
     if (r.done_) return;
     r.Detach();

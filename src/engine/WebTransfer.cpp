@@ -35,8 +35,8 @@ ChunkPool& ChunkPool::Shared() {
 }
 
 WebTransfer::WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route)
-    : easy_(easy), headerList_(headerList), route_(std::move(route)), ring_(kQueueChunks) {
-    curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    : easy_(easy), headerList_(headerList), route_(std::move(route)) {
+    CurlCommon::ConfigureEasy(easy_, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebTransfer::OnWrite);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &WebTransfer::OnHeader);
@@ -48,7 +48,7 @@ WebTransfer::~WebTransfer() {
     // The network thread has let go of the handle by now: it holds the transfer while it runs.
     curl_easy_cleanup(easy_);
     if (headerList_) curl_slist_free_all(headerList_);
-    for (auto& c : ring_) ChunkPool::Shared().Give(std::move(c));
+    while (!queue_.empty()) ChunkPool::Shared().Give(queue_.take_front());
     ChunkPool::Shared().Give(std::move(handing));
 }
 
@@ -81,13 +81,13 @@ size_t WebTransfer::Write(const uint8_t* data, size_t n) {
     if (!headReady_) SnapshotHead();
     if (n == 0) return 0;
     size_t tailRoom = 0;
-    if (count_ > 0) {
-        const auto& tail = ring_[(first_ + count_ - 1) % kQueueChunks];
+    if (!queue_.empty()) {
+        const auto& tail = queue_.back();
         tailRoom = tail.capacity - tail.size;
     }
-    const size_t room = tailRoom + (kQueueChunks - count_) * ChunkPool::kChunkSize;
+    const size_t room = tailRoom + (kQueueChunks - queue_.size()) * ChunkPool::kChunkSize;
     if (n > room) {
-        if (count_ > 0) {
+        if (!queue_.empty()) {
             // libcurl keeps these bytes and hands them over again once the main thread has caught up.
             paused_ = true;
             return CURL_WRITEFUNC_PAUSE;
@@ -96,13 +96,12 @@ size_t WebTransfer::Write(const uint8_t* data, size_t n) {
         auto c = ChunkPool::Shared().Take(n);
         std::memcpy(c.bytes.get(), data, n);
         c.size = n;
-        ring_[first_] = std::move(c);
-        count_ = 1;
+        queue_.push_back(std::move(c));
         return n;
     }
     size_t done = 0;
     if (tailRoom > 0) {
-        auto& tail = ring_[(first_ + count_ - 1) % kQueueChunks];
+        auto& tail = queue_.back();
         const size_t k = std::min(tailRoom, n);
         std::memcpy(tail.bytes.get() + tail.size, data, k);
         tail.size += k;
@@ -113,8 +112,7 @@ size_t WebTransfer::Write(const uint8_t* data, size_t n) {
         const size_t k = std::min(c.capacity, n - done);
         std::memcpy(c.bytes.get(), data + done, k);
         c.size = k;
-        ring_[(first_ + count_) % kQueueChunks] = std::move(c);
-        ++count_;
+        queue_.push_back(std::move(c));
         done += k;
     }
     return n;
@@ -123,11 +121,8 @@ size_t WebTransfer::Write(const uint8_t* data, size_t n) {
 void WebTransfer::End(CURLcode code) {
     std::lock_guard lock(mutex_);
     if (!headReady_) SnapshotHead();
-    long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     end_.code = code;
     end_.detail = errorBuffer_;
-    end_.status = status;
     ended_ = true;
 }
 
@@ -139,11 +134,9 @@ bool WebTransfer::Next(Event& out) {
         out.head = std::move(head_);
         return true;
     }
-    if (count_ > 0) {
+    if (!queue_.empty()) {
         out.kind = Event::Kind::Data;
-        out.chunk = std::move(ring_[first_]);
-        first_ = (first_ + 1) % kQueueChunks;
-        --count_;
+        out.chunk = queue_.take_front();
         return true;
     }
     if (ended_) {
@@ -160,7 +153,7 @@ bool WebTransfer::Release(ChunkPool::Chunk& chunk) {
     bool resume = false;
     {
         std::lock_guard lock(mutex_);
-        if (paused_ && count_ <= kQueueChunks / 2) {
+        if (paused_ && queue_.size() <= kQueueChunks / 2) {
             paused_ = false;
             resume = true;
         }

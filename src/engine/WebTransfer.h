@@ -2,7 +2,9 @@
 // One web request's transfer as the network thread and the main thread share it. The network thread
 // fills it from libcurl's callbacks: the response head, the body as a bounded queue of pooled
 // chunks, and how the transfer ended. The main thread takes it in that order, so a handler sees the
-// head before the data and the end after the last byte. When the queue is full the transfer pauses
+// head before the data and the end after the last byte. The head is taken at the first body byte
+// or at the end, whichever comes first: bodies of followed redirects never reach the write callback,
+// so its status is the final one. When the queue is full the transfer pauses
 // (libcurl keeps the bytes) until the main thread has taken half of it.
 #include <curl/curl.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/CurlCommon.h"
+#include "engine/RingQueue.h"
 
 namespace Engine {
 
@@ -54,7 +57,6 @@ struct ResponseHead {
 struct TransferEnd {
     CURLcode code = CURLE_OK;
     std::string detail;  // libcurl's error buffer
-    long status = 0;
 };
 
 class WebTransfer {
@@ -69,7 +71,6 @@ public:
     WebTransfer& operator=(const WebTransfer&) = delete;
 
     CURL* easy() const { return easy_; }
-    char* errorBuffer() { return errorBuffer_; }
 
     // ---- network thread ----
     static size_t OnWrite(char* ptr, size_t size, size_t nmemb, void* user);
@@ -115,9 +116,7 @@ private:
     ResponseHead head_;
     bool headReady_ = false;
     bool headTaken_ = false;
-    std::vector<ChunkPool::Chunk> ring_;  // kQueueChunks slots
-    size_t first_ = 0;
-    size_t count_ = 0;
+    RingQueue<ChunkPool::Chunk> queue_;  // at most kQueueChunks
     bool paused_ = false;
     bool ended_ = false;
     TransferEnd end_;

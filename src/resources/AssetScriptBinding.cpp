@@ -2,6 +2,7 @@
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
 #include "engine/AssetKinds.h"
+#include "engine/Timeline.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

@@ -5,11 +5,7 @@
 
 namespace HostFramework {
 
-#define HOST_STYLE_TABLE_KIND(Table)                                                      \
-    const Engine::AssetType& Table::StaticAssetType() {                                   \
-        static Engine::AssetType t{"HostFramework." #Table, &Engine::DataAsset::StaticAssetType()}; \
-        return t;                                                                         \
-    }
+#define HOST_STYLE_TABLE_KIND(Table) ENGINE_DEFINE_ASSET_KIND(Table, "HostFramework." #Table, Engine::DataAsset)
 HOST_STYLE_TABLE_KIND(TextData)
 HOST_STYLE_TABLE_KIND(ColorData)
 HOST_STYLE_TABLE_KIND(FontSizeData)

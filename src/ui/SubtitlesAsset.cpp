@@ -4,10 +4,7 @@
 
 namespace HostFramework {
 
-const Engine::AssetType& SubtitlesAsset::StaticAssetType() {
-    static Engine::AssetType t{"HostFramework.SubtitlesAsset", &Engine::DataAsset::StaticAssetType()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(SubtitlesAsset, "HostFramework.SubtitlesAsset", Engine::DataAsset)
 
 void SubtitlesAsset::Read(const nlohmann::json& data) {
     DataAsset::Read(data);

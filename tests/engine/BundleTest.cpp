@@ -2,7 +2,10 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
+#include "engine/AudioClip.h"
 #include "engine/Log.h"
+#include "engine/Material.h"
+#include "engine/Timeline.h"
 #include "engine/BundleTestSupport.h"
 
 using namespace Engine;

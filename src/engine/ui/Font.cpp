@@ -11,18 +11,9 @@
 
 namespace Engine::UI {
 
-const AssetType& Font::StaticAssetType() {
-    static AssetType t{"Engine.UI.Font", &AssetType::Object()};
-    return t;
-}
-const AssetType& FixedFont::StaticAssetType() {
-    static AssetType t{"Engine.UI.FixedFont", &Font::StaticAssetType()};
-    return t;
-}
-const AssetType& TrueTypeFont::StaticAssetType() {
-    static AssetType t{"Engine.UI.TrueTypeFont", &Font::StaticAssetType()};
-    return t;
-}
+ENGINE_DEFINE_ASSET_KIND(Font, "Engine.UI.Font", Asset)
+ENGINE_DEFINE_ASSET_KIND(FixedFont, "Engine.UI.FixedFont", Font)
+ENGINE_DEFINE_ASSET_KIND(TrueTypeFont, "Engine.UI.TrueTypeFont", Font)
 
 Font& Font::Fallback() {
     static FixedFont* font = [] {
