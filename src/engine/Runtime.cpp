@@ -240,8 +240,8 @@ void Runtime::Step(double dt) {
     // A pump may add one (the input module starts its own on first use); it runs in this loop too.
     ++pumping_;
     for (size_t i = 0; i < pumps_.size(); ++i) {
-        auto& [id, pump] = pumps_[i];
-        if (id != 0) Guard([&] { pump(); });
+        auto& entry = pumps_[i];
+        if (entry.first != 0) Guard([&] { entry.second(); });
     }
     if (--pumping_ == 0) std::erase_if(pumps_, [](auto& p) { return p.first == 0; });
 
