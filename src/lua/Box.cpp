@@ -35,12 +35,18 @@ void* ToClassPtr(lua_State* L, int index, const ClassInfo& target) {
     return p;
 }
 
+void* RequireClassPtr(lua_State* L, int index, const ClassInfo& target) {
+    if (void* p = ToClassPtr(L, index, target)) return p;
+    if (lua_isnoneornil(L, index)) ThrowBadArgument(L, index, target.name.c_str());
+    throw BadArgument(index, target.name + " expected, got a destroyed object");
+}
+
 void* CheckSelf(lua_State* L, int index, const ClassInfo& target) {
     Box* b = ToBox(L, index);
-    if (!b) throw Engine::ArgumentError("bad self: " + target.name + " expected, got " + luaL_typename(L, index));
+    if (!b) ThrowBadArgument(L, index, target.name.c_str());
     if (b->Dead()) throw Engine::NullReference("the " + target.name + " object has been destroyed");
     void* p = b->cls->CastTo(b->ptr, &target);
-    if (!p) throw Engine::InvalidCast("bad self: " + target.name + " expected, got " + b->cls->name);
+    if (!p) throw BadArgument(index, target.name + " expected, got " + b->cls->name);
     return p;
 }
 

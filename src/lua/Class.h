@@ -5,11 +5,27 @@
 //   });
 // Scripts reach the class at the global path of its full name. Several blocks may add members to
 // the same class; overloads of one name resolve by argument count, then by the Lua types.
+//
+// Every argument is converted and checked before the member runs; a mismatch is a script error
+// "bad argument #N to 'Class.Member' (expected, got ...)", N counted without the object itself.
+// The parameter's C++ type says whether a script may leave it out or pass nil:
+//   required   a registered class by reference or value (T&, const T&, T): nil or a destroyed
+//              object is refused; numbers (integers also refused outside their type's range, NaN
+//              included), std::string, std::string_view, Bytes, vectors, colours, lists and maps
+//   optional   T* and Engine::Ref<T> of a registered class, std::shared_ptr<T>: nil or a destroyed
+//              object arrives as null, and the member must check it; std::optional<V> (nil is
+//              nullopt); Lua::Function and Lua::Table (nil is an unset reference, whose calls
+//              raise); const char* (nil is nullptr); bool (nil reads false, as in Lua)
+//   anything   Lua::Value, Lua::Ref, Lua::HostObject, Lua::Values (the rest)
+// So an object a member cannot do without is taken by reference.
 #include <array>
 #include <functional>
 #include <utility>
 
 #include "lua/Call.h"
+// Every registration sees the value types' conversions: a parameter or result whose conversion is not
+// in sight would otherwise be taken for a host object, and two files would disagree about the member.
+#include "lua/ValueTypes.h"
 
 namespace Lua {
 
@@ -72,7 +88,7 @@ struct Arg {
         } else if constexpr (isValue) {
             return Stack<D>::Get(L, i);
         } else {
-            return static_cast<D*>(ToClassPtr(L, i, ClassOf<std::remove_const_t<D>>()));
+            return static_cast<D*>(RequireClassPtr(L, i, ClassOf<std::remove_const_t<D>>()));
         }
     }
     static bool Is(lua_State* L, int i) {
@@ -85,7 +101,6 @@ struct Arg {
     }
     static decltype(auto) Pass(Holder& h) {
         if constexpr (isObject) {
-            if (!h) throw Engine::NullReference("object reference not set to an instance of an object");
             if constexpr (std::is_reference_v<P>)
                 return static_cast<P>(*h);
             else
@@ -220,6 +235,7 @@ template <class B, class F>
 Overload Make(F f) {
     Overload o;
     o.arity = B::arity;
+    o.self = B::selfCount == 1;
     o.variadic = B::variadic;
     o.matches = &B::Matches;
     o.invoke = &B::Invoke;

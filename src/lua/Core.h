@@ -62,6 +62,7 @@ using Matches = bool (*)(lua_State* L, int first);
 struct Overload {
     int arity = 0;         // Lua arguments taken, self included
     bool variadic = false; // takes every further argument
+    bool self = false;     // the first Lua argument is the object
     Matches matches = nullptr;
     Invoke invoke = nullptr;
     std::shared_ptr<const void> fn;  // the callable, type-erased

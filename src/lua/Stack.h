@@ -40,6 +40,7 @@ Box* ToBox(lua_State* L, int index);
 // Pushes a host object, reusing its userdata while one exists (identity).
 void PushHost(lua_State* L, void* typed, ClassInfo& cls, Engine::Object* obj, std::shared_ptr<void> owner);
 void* ToClassPtr(lua_State* L, int index, const ClassInfo& target);  // null for nil or destroyed
+void* RequireClassPtr(lua_State* L, int index, const ClassInfo& target);  // throws for nil or destroyed
 bool IsClass(lua_State* L, int index, const ClassInfo& target);
 void* CheckSelf(lua_State* L, int index, const ClassInfo& target);  // throws for nil/destroyed/wrong
 void PushRef(lua_State* L, const Ref& r);
@@ -286,7 +287,12 @@ struct Stack<std::vector<T>> {
                 lua_State* L;
                 ~Pop() { lua_pop(L, 1); }
             } pop{L};
-            out.push_back(Stack<T>::Get(L, -1));
+            try {
+                out.push_back(Stack<T>::Get(L, -1));
+            } catch (const BadArgument& e) {
+                // The element's own slot is a stack index the script never saw.
+                throw BadArgument(t, "element " + std::to_string(k) + ": " + e.what());
+            }
         }
         return out;
     }

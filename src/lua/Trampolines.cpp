@@ -30,8 +30,13 @@ int CallSet(lua_State* L, const OverloadSet* set) {
     try {
         results = Dispatch(L, *set);
     } catch (const BadArgument& e) {
+        // Positions as the script wrote them: obj:M(a) has a as #1, and the object is "self".
+        const int position = e.index - (!set->list.empty() && set->list.front().self ? 1 : 0);
         luaL_where(L, 1);
-        lua_pushfstring(L, "bad argument #%d to '%s' (%s)", e.index, set->qualified.c_str(), e.what());
+        if (position == 0)
+            lua_pushfstring(L, "bad self to '%s' (%s)", set->qualified.c_str(), e.what());
+        else
+            lua_pushfstring(L, "bad argument #%d to '%s' (%s)", position, set->qualified.c_str(), e.what());
         lua_concat(L, 2);
         failed = true;
     } catch (const Error& e) {

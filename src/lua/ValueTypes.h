@@ -1,8 +1,8 @@
 #pragma once
 // Value types as script values: 2-, 3- and 4-component vectors as tables {x, y(, z, w)}, colours as
 // tables {r, g, b, a} (floats; 8-bit colours with integers), and maps keyed by text as tables. From
-// the scripts, vectors and colours may also come as arrays {1, 2, 3}. Include this header where a
-// registered member takes or gives one of these.
+// the scripts, vectors and colours may also come as arrays {1, 2, 3}. Class.h includes this header,
+// so every registration converts them the same way.
 #include <map>
 #include <string>
 #include <unordered_map>

@@ -110,15 +110,15 @@ Lua::Registration reg([] {
         .Static("Get", &B::Get)
         .Static("AddDown", &SetFunction<B, &B::onDown>)
         .Static("AddUp", &SetFunction<B, &B::onUp>)
-        .Method("OnPointerDown", [](B& b, PointerEventData* e) { b.OnPointerDown(*e); })
-        .Method("OnPointerUp", [](B& b, PointerEventData* e) { b.OnPointerUp(*e); })
+        .Method("OnPointerDown", [](B& b, PointerEventData& e) { b.OnPointerDown(e); })
+        .Method("OnPointerUp", [](B& b, PointerEventData& e) { b.OnPointerUp(e); })
         .Property("onDown", &B::onDown)
         .Property("onUp", &B::onUp);
     using P = PressReleaseButton;
     Lua::Class<P>("HostFramework.PressReleaseButton")
         .Base<Engine::Component>()
-        .Method("OnPointerDown", [](P& b, PointerEventData* e) { b.OnPointerDown(*e); })
-        .Method("OnPointerUp", [](P& b, PointerEventData* e) { b.OnPointerUp(*e); })
+        .Method("OnPointerDown", [](P& b, PointerEventData& e) { b.OnPointerDown(e); })
+        .Method("OnPointerUp", [](P& b, PointerEventData& e) { b.OnPointerUp(e); })
         .Property("onPointerDown", &P::onPointerDown)
         .Property("onPointerUp", &P::onPointerUp);
     using R = RegexEventHandler;

@@ -63,6 +63,9 @@ Lua::Registration reg([] {
         .Method("Apply", [](Widget&, Lua::Function f, int x) { return f.Call<int>(x); })
         .Method("Same", [](Widget& w, Widget* other) { return other == &w; })
         .Method("IsNull", [](Widget&, Widget* other) { return other == nullptr; })
+        .Method("Label", [](Widget&, Widget& other) { return other.label; })
+        .Method("Sum", [](Widget&, const std::vector<int>& v) { return v.size(); })
+        .Static("LabelOf", [](const Widget& w) { return w.label; })
         .Static("Shared", []() { return Shared().get(); })
         .Static("Big", []() { return int64_t(1) << 53; })
         .Static("Half", [](int64_t x) { return x / 2; })
@@ -196,6 +199,50 @@ TEST_F(Binding, ErrorsCrossTheBoundaryBothWays) {
     r = state->DoString("return pcall(w.Add, w, 'x', 1)");
     EXPECT_NE(r[1].AsText().find("Test.Widget.Add"), std::string::npos) << r[1].AsText();
     // The stack is left as it was after every failure.
+    EXPECT_EQ(lua_gettop(state->L()), 0);
+}
+
+// Every argument is checked before the member runs; the message names the member, the position as
+// the script wrote it and the expected type.
+TEST_F(Binding, ArgumentsAreCheckedBeforeTheMemberRuns) {
+    auto w = std::make_shared<Widget>("w");
+    auto dead = std::make_shared<Widget>("dead");
+    w->label = "own";
+    state->SetGlobal("w", w.get());
+    state->SetGlobal("dead", dead.get());
+    state->DoString("counter = Test.Counter(1)");
+    dead->Kill();
+    struct Case {
+        const char* call;
+        const char* message;  // "" when the call succeeds
+    };
+    const Case cases[] = {
+        {"w:Label(w)", ""},
+        {"w:Label(nil)", "bad argument #1 to 'Test.Widget.Label' (Test.Widget expected, got nil)"},
+        {"w:Label()", "bad argument #1 to 'Test.Widget.Label' (Test.Widget expected, got no value)"},
+        {"w:Label(dead)", "bad argument #1 to 'Test.Widget.Label' (Test.Widget expected, got a destroyed object)"},
+        {"w:Label(counter)", "bad argument #1 to 'Test.Widget.Label' (Test.Widget expected, got Test.Counter)"},
+        {"w:Label(7)", "bad argument #1 to 'Test.Widget.Label' (Test.Widget expected, got number)"},
+        {"Test.Widget.LabelOf(nil)", "bad argument #1 to 'Test.Widget.LabelOf' (Test.Widget expected, got nil)"},
+        {"w:Add(1, {})", "bad argument #2 to 'Test.Widget.Add' (number expected, got table)"},
+        {"w:Add(1, 2^31)", "bad argument #2 to 'Test.Widget.Add' (number in range expected, got number)"},
+        {"w:Add(1, 0/0)", "bad argument #2 to 'Test.Widget.Add' (number in range expected, got number)"},
+        {"w:Sum({1, 'x'})", "bad argument #1 to 'Test.Widget.Sum' (element 2: number expected, got string)"},
+        {"w.Label(nil, w)", "bad self to 'Test.Widget.Label' (Test.Widget expected, got nil)"},
+        {"w.Label(counter, w)", "bad self to 'Test.Widget.Label' (Test.Widget expected, got Test.Counter)"},
+        {"w.Label(dead, w)", "the Test.Widget object has been destroyed"},
+        // Pointers are optional: nil and a destroyed object arrive as null.
+        {"assert(w:IsNull(nil) and w:IsNull(dead) and w:IsNull())", ""},
+    };
+    for (const Case& c : cases) {
+        auto r = state->DoString(std::string("return pcall(function() return ") + c.call + " end)");
+        if (!*c.message) {
+            EXPECT_TRUE(r[0].AsBool()) << c.call << ": " << r[1].AsText();
+        } else {
+            ASSERT_FALSE(r[0].AsBool()) << c.call;
+            EXPECT_NE(r[1].AsText().find(c.message), std::string::npos) << c.call << ": " << r[1].AsText();
+        }
+    }
     EXPECT_EQ(lua_gettop(state->L()), 0);
 }
 

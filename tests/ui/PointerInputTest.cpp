@@ -187,6 +187,33 @@ TEST_F(PointerInputTest, SelectAndUpdateSelectComeFromTheEventSystemsSelection) 
     EXPECT_EQ(Log(), "select@4");
 }
 
+// A script calling a handler itself without event data gets a script error naming the handler, and
+// no callback runs.
+TEST_F(PointerInputTest, HandlersCalledWithoutEventDataAreScriptErrors) {
+    host_.Eval(R"(local E = HostFramework.EventListener
+        for _, k in ipairs({'Down', 'Up', 'Click', 'Drag', 'Select'}) do
+            E['Add' .. k](pad, function() note(k) end)
+        end
+        E.AddPassClick(pad, function() note('pass') end)
+        HostFramework.ButtonAnimation.AddDown(pad, function() note('animDown') end))");
+    host_.state->SetGlobal("anim", pad_->GetComponent<ButtonAnimation>());
+    const char* calls[] = {
+        "HostFramework.EventListener.Get(pad):OnPointerDown(nil)", "HostFramework.EventListener.Get(pad):OnPointerUp()",
+        "HostFramework.EventListener.Get(pad):OnPointerClick(false)", "HostFramework.EventListener.Get(pad):OnDrag(pad)",
+        "HostFramework.EventListener.Get(pad):OnSelect(nil)",        "anim:OnPointerDown(nil)",
+        "anim:OnPointerUp({})",
+    };
+    for (const char* call : calls) {
+        auto r = host_.state->DoString(std::string("return pcall(function() ") + call + " end)");
+        ASSERT_FALSE(r[0].AsBool()) << call;
+        EXPECT_NE(r[1].AsText().find("bad argument #1 to 'HostFramework."), std::string::npos) << r[1].AsText();
+        EXPECT_NE(r[1].AsText().find("EventData expected"), std::string::npos) << r[1].AsText();
+    }
+    EXPECT_EQ(Log(), "");
+    host_.Eval("HostFramework.EventListener.Get(pad):OnPointerDown(Engine.UI.PointerEventData.New())");
+    EXPECT_EQ(Log(), "Down@0") << "with event data the handler runs";
+}
+
 TEST_F(PointerInputTest, PassClickTriesTheHitsBelowInOrderUntilOneHandlesIt) {
     // Hits top to bottom: Pad, Below, Bottom.
     SceneObject* bottom = Add("Bottom");
