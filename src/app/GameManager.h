@@ -40,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<Ctrl> mCtrl;
+    Ctrl& RequireCtrl() const;
 };
 
 }  // namespace HostFramework
