@@ -1,8 +1,6 @@
 // The whole script surface: the input picks members of the registered classes, the objects they
 // run on and their arguments (hostile values or objects of the pool), against the real managers.
 // Every call must end in a result or a Lua error with a text message.
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,18 +35,6 @@ SS::World& World() {
     return *world;
 }
 
-// SCRIPT_SURFACE_TRACE=1 prints each call, so a replayed finding shows what led to it.
-bool Tracing() {
-    static const bool on = std::getenv("SCRIPT_SURFACE_TRACE") != nullptr;
-    return on;
-}
-
-void Trace(const SS::Member& m, int target, const std::vector<int>& args) {
-    std::fprintf(stderr, "call %s (%s) on %d:", m.Qualified().c_str(), SS::KindName(m.kind), target);
-    for (int a : args) std::fprintf(stderr, " %s", a >= SS::kPoolBase ? ("object " + std::to_string(a)).c_str() : SS::ValueName(a));
-    std::fprintf(stderr, "\n");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -78,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             else
                 args.push_back(SS::kPoolBase + int(v % w.Pool().size()));
         }
-        if (Tracing()) Trace(m, target, args);
         SS::Outcome o = w.Call(m, target, args);
         if (!o.ok && !o.textError) Fuzz::Fail(m.Qualified() + ": the error value is not a message");
         if (w.Intact()) w.Pump(1);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -51,6 +52,9 @@ inline const std::vector<Excluded>& AwaitingMendsOnOtherBranches() {
     static const std::vector<Excluded> list = {
         {"HostFramework.LuaManager.Close", "closes the script state under the call that is running in it (use after free)"},
         {"HostFramework.LuaManager.InitStart", "closes and replaces the script state under the running call (use after free)"},
+        {"Engine.Object.DestroyImmediate", "destroying the manager object at once closes the script state under the running call (use after free)"},
+        {"HostFramework.PaintManager.ActionPaint", "before Awake the paint material is missing (null dereference)"},
+        {"HostFramework.PaintManager.initTextures", "before Awake the paint textures and material are missing (null dereference)"},
         {"Engine.Time.timeScale=", "a huge or non-finite time scale makes the frame loop run physics steps without end (hang)"},
     };
     return list;
@@ -191,7 +195,7 @@ public:
         facade.AddManager<TcpManager>(ManagerName::TCP);
         facade.AddManager<DatabaseManager>(ManagerName::Database);
         facade.AddManager<AppleSignInManager>(ManagerName::AppleSignIn);
-        host_ = facade.GetManager<LuaManager>(ManagerName::Lua);
+        host_ = Engine::Ref<LuaManager>(facade.GetManager<LuaManager>(ManagerName::Lua));
         host_->InitStart();
         state_ = host_->LuaState();
         L_ = state_->L();
@@ -213,7 +217,7 @@ public:
     // False once a call closed or replaced the script state or asked the application to quit; the
     // caller then builds a new world.
     bool Intact() const {
-        return host_ && !host_->IsDestroyed() && host_->LuaState() == state_ && !state_->Disposed() &&
+        return host_ && host_->LuaState() == state_ && !state_->Disposed() &&
                !rt_->app().quitRequested;
     }
 
@@ -285,6 +289,7 @@ public:
     // One protected call of a member. `target` is a pool slot for instance members; each argument
     // is a value or pool slot. Results that are host objects join the pool.
     Outcome Call(const Member& m, int target, const std::vector<int>& args) {
+        if (Tracing()) Trace(m, target, args);
         lua_State* L = L_;
         const int base = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, driver_);
@@ -317,6 +322,17 @@ public:
     lua_State* L() const { return L_; }
 
 private:
+    // SCRIPT_SURFACE_TRACE=1 prints each call before it runs, so a crash shows what led to it.
+    static bool Tracing() {
+        static const bool on = std::getenv("SCRIPT_SURFACE_TRACE") != nullptr;
+        return on;
+    }
+    static void Trace(const Member& m, int target, const std::vector<int>& args) {
+        std::string line = "call " + m.Qualified() + " (" + KindName(m.kind) + ") on " + std::to_string(target) + ":";
+        for (int a : args) line += " " + (a >= kPoolBase ? "object " + std::to_string(a) : std::string(ValueName(a)));
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+
     static bool IsGetterName(const std::string& n) { return n.rfind("Get", 0) == 0 || n.rfind("get", 0) == 0; }
 
 
@@ -450,7 +466,7 @@ private:
 
     std::filesystem::path dir_;
     std::unique_ptr<Engine::Runtime> rt_;
-    HostFramework::LuaManager* host_ = nullptr;
+    Engine::Ref<HostFramework::LuaManager> host_;  // a call may destroy it
     Lua::State* state_ = nullptr;
     lua_State* L_ = nullptr;
     int driver_ = LUA_NOREF, values_ = LUA_NOREF, pool_table_ = LUA_NOREF;

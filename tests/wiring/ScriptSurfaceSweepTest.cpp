@@ -131,8 +131,10 @@ private:
                o.message.find("no overload of") != std::string::npos;
     }
 
-    // For each position, a value the member takes there (so the later positions are reached):
-    // the first hostile value it does not refuse, else an object of the pool, else nil.
+    // For each position, a value the member takes there (so the later positions are reached): the
+    // first hostile value it does not refuse; where only values that read as nothing pass (nil, a
+    // destroyed or foreign object), an object of the pool it takes, so the member gets past its
+    // own null checks.
     std::vector<int> Probe(const SS::Member& m) {
         std::vector<int> accepted;
         for (int p = 1; p <= m.maxArgs; ++p) {
@@ -140,7 +142,8 @@ private:
             for (int v = SS::Nil; v <= SS::kValueCount; ++v) {
                 std::vector<int> args = accepted;
                 args.push_back(v);
-                if (!Refused(Run(m, 0, args), p) && v != SS::Nil && !chosen) chosen = v;
+                const bool nothing = v == SS::Nil || v == SS::Foreign || v == SS::Destroyed;
+                if (!Refused(Run(m, 0, args), p) && !nothing && !chosen) chosen = v;
             }
             if (!chosen) {
                 std::vector<const Lua::ClassInfo*> tried;
