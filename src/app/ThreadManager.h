@@ -60,7 +60,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    std::shared_ptr<ThreadJob> Start(std::function<std::any(std::stop_token)> body, bool hasResult);
+    std::shared_ptr<ThreadJob> Launch(std::function<std::any(std::stop_token)> body, bool hasResult);
     void CancelAll();
     void ReapFinished();
 
