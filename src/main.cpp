@@ -165,10 +165,23 @@ int main(int argc, char** argv) {
     auto& app = runtime.app();
     if (!Engine::ParsePlatform(o.platform, app.platform)) return Usage("unknown platform");
     app.packagePath = o.package.empty() ? DefaultPackage() : o.package;
-    app.persistentDataPath = std::filesystem::absolute(o.data).lexically_normal().string();
+    // Without its data folder and key-value store the shell would run on and lose what it writes.
+    std::error_code ec, statEc;
+    app.persistentDataPath = std::filesystem::absolute(o.data, ec).lexically_normal().string();
     while (app.persistentDataPath.size() > 1 && app.persistentDataPath.back() == '/') app.persistentDataPath.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(app.persistentDataPath, ec);
+    if (!ec) std::filesystem::create_directories(app.persistentDataPath, ec);
+    if (!ec && !std::filesystem::is_directory(app.persistentDataPath, statEc))
+        ec = statEc ? statEc : std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        std::fprintf(stderr, "gameshell: cannot make the data folder '%s': %s\n", o.data.c_str(), ec.message().c_str());
+        return 1;
+    }
+    try {
+        runtime.prefs();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gameshell: %s (in %s)\n", e.what(), app.SettingsFolder().c_str());
+        return 1;
+    }
     if (!o.language.empty()) app.systemLanguage = o.language;
     app.screenWidth = o.screenWidth;
     app.screenHeight = o.screenHeight;

@@ -121,3 +121,29 @@ TEST(GameshellCliTest, WellFormedNumbersRunAndEndOnTheirOwn) {
     auto timed = RunBounded({"--seconds", "0.25", "--fast", "--data", (dir / "data").string()}, dir);
     EXPECT_EQ(timed.exitCode, 0) << timed.output;
 }
+
+TEST(GameshellCliTest, ADataFolderThatCannotBeMadeOrOpenedEndsTheRunWithAnError) {
+    TestSupport::TempDir dir;
+    TestSupport::WriteFile(dir / "plain-file", "not a folder");
+    std::filesystem::create_directories(dir / "blocked");
+    TestSupport::WriteFile(dir / "blocked-settings", "the settings folder is a file");
+    std::filesystem::create_directories(dir / "garbled");
+    TestSupport::WriteFile(dir / "garbled-settings/prefs.sqlite", std::string(4096, 'z'));
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* says;
+    } cases[] = {
+        {"empty", "", "cannot make the data folder"},
+        {"below a device", "/dev/null/x", "cannot make the data folder"},
+        {"a file", (dir / "plain-file").string(), "cannot make the data folder"},
+        {"settings folder is a file", (dir / "blocked").string(), "cannot open the key-value store"},
+        {"store is no database", (dir / "garbled").string(), "cannot open the key-value store"},
+    };
+    for (const auto& c : cases) {
+        auto r = RunBounded({"--frames", "3", "--fast", "--data", c.data}, dir);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(std::string("gameshell: ") + c.says), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find("AppFacade.StartUp"), std::string::npos) << c.name << ": the shell did not start";
+    }
+}
