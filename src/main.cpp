@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/StartScene.h"
 #include "engine/Log.h"
@@ -33,11 +36,29 @@ struct Options {
     int screenWidth = 1280, screenHeight = 720;
 };
 
+// The whole text is one number, in the C locale: no sign, space, hex or tail that the C functions
+// would skip over or stop at.
+template <class T>
+bool ParseWhole(std::string_view text, T& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && text[0] != '-';
+}
+
+// A count of frames from 1.
+bool ParseCount(const char* text, long long& count) { return ParseWhole(std::string_view(text), count) && count >= 1; }
+
+// A finite number of seconds above 0.
+bool ParseSeconds(const char* text, double& seconds) {
+    return ParseWhole(std::string_view(text), seconds) && std::isfinite(seconds) && seconds > 0;
+}
+
 // "WxH" with both sides from 1 to 16384 pixels.
 bool ParseScreen(const char* text, int& width, int& height) {
+    const std::string_view all(text);
+    const size_t x = all.find('x');
+    if (x == std::string_view::npos) return false;
     int w = 0, h = 0;
-    char tail = 0;
-    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2) return false;
+    if (!ParseWhole(all.substr(0, x), w) || !ParseWhole(all.substr(x + 1), h)) return false;
     if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
     width = w;
     height = h;
@@ -117,13 +138,19 @@ int main(int argc, char** argv) {
         else if (a == "--language" && (v = value("language"))) o.language = v;
         else if (a == "--sim" && (v = value("sim"))) o.sim = v;
         else if (a == "--log-level" && (v = value("log-level"))) o.logLevel = v;
-        else if (a == "--frames" && (v = value("frames"))) o.frames = std::atoll(v);
-        else if (a == "--seconds" && (v = value("seconds"))) o.seconds = std::atof(v);
+        else if (a == "--frames" && (v = value("frames"))) {
+            if (!ParseCount(v, o.frames)) return Usage("--frames takes a whole number of frames from 1");
+        }
+        else if (a == "--seconds" && (v = value("seconds"))) {
+            if (!ParseSeconds(v, o.seconds)) return Usage("--seconds takes a number of seconds above 0");
+        }
         else if (a == "--dump-ui" && (v = value("dump-ui"))) o.dumpUi = v;
         else if (a == "--screen" && (v = value("screen"))) {
             if (!ParseScreen(v, o.screenWidth, o.screenHeight)) return Usage("--screen takes WxH, e.g. 1280x720");
         }
-        else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) o.dumpUiFrame = std::atoll(v);
+        else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) {
+            if (!ParseCount(v, o.dumpUiFrame)) return Usage("--dump-ui-frame takes a frame number from 1");
+        }
         else return Usage(("unknown or incomplete option " + a).c_str());
     }
     if (o.frames > 0 && o.seconds > 0) return Usage("give --frames or --seconds, not both");
@@ -138,10 +165,23 @@ int main(int argc, char** argv) {
     auto& app = runtime.app();
     if (!Engine::ParsePlatform(o.platform, app.platform)) return Usage("unknown platform");
     app.packagePath = o.package.empty() ? DefaultPackage() : o.package;
-    app.persistentDataPath = std::filesystem::absolute(o.data).lexically_normal().string();
+    // Without its data folder and key-value store the shell would run on and lose what it writes.
+    std::error_code ec, statEc;
+    app.persistentDataPath = std::filesystem::absolute(o.data, ec).lexically_normal().string();
     while (app.persistentDataPath.size() > 1 && app.persistentDataPath.back() == '/') app.persistentDataPath.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(app.persistentDataPath, ec);
+    if (!ec) std::filesystem::create_directories(app.persistentDataPath, ec);
+    if (!ec && !std::filesystem::is_directory(app.persistentDataPath, statEc))
+        ec = statEc ? statEc : std::make_error_code(std::errc::not_a_directory);
+    if (ec) {
+        std::fprintf(stderr, "gameshell: cannot make the data folder '%s': %s\n", o.data.c_str(), ec.message().c_str());
+        return 1;
+    }
+    try {
+        runtime.prefs();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gameshell: %s (in %s)\n", e.what(), app.SettingsFolder().c_str());
+        return 1;
+    }
     if (!o.language.empty()) app.systemLanguage = o.language;
     app.screenWidth = o.screenWidth;
     app.screenHeight = o.screenHeight;

@@ -16,16 +16,16 @@ bool DatabaseJob::MoveNext() const { return !threadJob_ || !threadJob_->finished
 std::any DatabaseJob::Current() const { return threadJob_ ? threadJob_->Current() : std::any(); }
 
 void DatabaseQueryJob::StartJob(ThreadManager& threads) {
-    threadJob_ = threads.SetJob([db = database, sql = query, args = params]() -> std::any {
+    threadJob_ = threads.SetJob([db = database, sql = query, args = params](std::stop_token stop) -> std::any {
         if (!db) throw std::runtime_error("no database");
-        return db->ExecuteQuery(sql, args);
+        return db->ExecuteQuery(sql, args, std::move(stop));
     });
 }
 
 void DatabaseNonQueryJob::StartJob(ThreadManager& threads) {
-    threadJob_ = threads.SetJob([db = database, sql = query, args = params]() {
+    threadJob_ = threads.SetJob([db = database, sql = query, args = params](std::stop_token stop) {
         if (!db) throw std::runtime_error("no database");
-        db->ExecuteNonQuery(sql, args);
+        db->ExecuteNonQuery(sql, args, std::move(stop));
     });
 }
 

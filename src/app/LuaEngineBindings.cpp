@@ -71,7 +71,7 @@ Lua::Registration reg([] {
         .StaticProperty("fixedDeltaTime", [clock] { return clock()->fixedDeltaTime; })
         .StaticProperty("realtimeSinceStartup", [clock] { return clock()->realtimeSinceStartup; })
         .StaticProperty("frameCount", [clock] { return clock()->frameCount; })
-        .StaticProperty("timeScale", [clock] { return clock()->timeScale; }, [clock](double s) { clock()->timeScale = s; });
+        .StaticProperty("timeScale", [clock] { return clock()->timeScale; }, [clock](double s) { clock()->SetTimeScale(s); });
     Lua::StaticClass("Engine.Application")
         .Static("Quit", [] { Engine::GetApp().Quit(); })
         .StaticProperty("platform", [] { return std::string(Engine::PlatformName(Engine::GetApp().platform)); })

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "app/ScriptValue.h"
-#include "app/ThreadJob.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
@@ -60,24 +59,53 @@ SqliteDatabase::SqliteDatabase(const std::string& path) {
         db_ = nullptr;
         throw std::runtime_error("cannot open database: " + msg);
     }
-    sqlite3_busy_timeout(db_, 5000);
-    // Checked on the thread that steps the statement, so it sees that thread's job only.
-    sqlite3_progress_handler(db_, 1000, [](void*) { return ThreadJob::AbortRequested() ? 1 : 0; }, nullptr);
+    // A waiting statement sleeps in short steps and looks at its token between them, so a stop
+    // never waits out the busy time.
+    sqlite3_busy_handler(db_, &SqliteDatabase::OnBusy, this);
+    sqlite3_progress_handler(db_, 1000, &SqliteDatabase::OnProgress, this);
+}
+
+int SqliteDatabase::OnProgress(void* self) {
+    const auto* stop = static_cast<SqliteDatabase*>(self)->callStop_;
+    return stop && stop->stop_requested() ? 1 : 0;
+}
+
+int SqliteDatabase::OnBusy(void* self, int tries) {
+    constexpr int kStepMs = 10;
+    constexpr int kBusyMs = 5000;
+    if (OnProgress(self) || tries >= kBusyMs / kStepMs) return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
+template <class Call>
+auto SqliteDatabase::WithStop(const std::stop_token& stop, Call&& call) {
+    std::lock_guard<std::mutex> lock(callLock_);
+    callStop_ = &stop;
+    struct Clear {
+        const std::stop_token*& slot;
+        ~Clear() { slot = nullptr; }
+    } clear{callStop_};
+    return call();
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close_v2(db_); }
 
 template <class OnRow>
 void SqliteDatabase::Run(const std::string& query, const std::vector<SqlValue>& params, OnRow&& onRow,
-                         DataTable* table) {
+                         DataTable* table, const std::stop_token& stop) {
     const char* sql = query.c_str();
     const char* end = sql + query.size();
     bool bound = params.empty();
     while (sql < end) {
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
-        if (sqlite3_prepare_v2(db_, sql, static_cast<int>(end - sql), &raw, &tail) != SQLITE_OK)
+        const int prepared =
+            WithStop(stop, [&] { return sqlite3_prepare_v2(db_, sql, static_cast<int>(end - sql), &raw, &tail); });
+        if (prepared != SQLITE_OK) {
+            sqlite3_finalize(raw);
             throw std::runtime_error(sqlite3_errmsg(db_));
+        }
         std::unique_ptr<sqlite3_stmt, StmtDeleter> stmt(raw);
         sql = tail;
         if (!raw) continue;  // white space or a comment
@@ -93,13 +121,14 @@ void SqliteDatabase::Run(const std::string& query, const std::vector<SqlValue>& 
         if (table && table->columns.empty() && columns > 0)
             for (int i = 0; i < columns; ++i) table->columns.emplace_back(sqlite3_column_name(raw, i));
         int rc;
-        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) onRow(raw, columns);
+        while ((rc = WithStop(stop, [&] { return sqlite3_step(raw); })) == SQLITE_ROW) onRow(raw, columns);
         if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
     }
     if (!bound) throw std::runtime_error("parameters given but the statement has no placeholders");
 }
 
-DataTable SqliteDatabase::ExecuteQuery(const std::string& query, const std::vector<SqlValue>& params) {
+DataTable SqliteDatabase::ExecuteQuery(const std::string& query, const std::vector<SqlValue>& params,
+                                       std::stop_token stop) {
     DataTable table;
     Run(
         query, params,
@@ -109,13 +138,14 @@ DataTable SqliteDatabase::ExecuteQuery(const std::string& query, const std::vect
             for (int i = 0; i < columns; ++i) row.push_back(Column(stmt, i));
             table.rows.push_back(std::move(row));
         },
-        &table);
+        &table, stop);
     return table;
 }
 
-int SqliteDatabase::ExecuteNonQuery(const std::string& query, const std::vector<SqlValue>& params) {
+int SqliteDatabase::ExecuteNonQuery(const std::string& query, const std::vector<SqlValue>& params,
+                                    std::stop_token stop) {
     int changed = 0;
-    Run(query, params, [](sqlite3_stmt*, int) {}, nullptr);
+    Run(query, params, [](sqlite3_stmt*, int) {}, nullptr, stop);
     changed = sqlite3_changes(db_);
     return changed;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The SQLite kit the scripts use: an open database and its two statement runners. A statement runs
 // on whichever thread calls it (the database queue runs it on a job thread); the connection is
-// opened serialized, so the main thread may use it meanwhile. A statement run by a job that gets
-// cancelled stops early with "interrupted".
+// opened serialized, so the main thread may use it meanwhile. A statement given a stop token stops
+// early with "interrupted" once the token is stopped, also while it waits for a locked database.
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 #include <variant>
 #include <vector>
@@ -37,13 +39,27 @@ public:
 
     // Each runs every statement of `query`; the parameters bind to the placeholders of the
     // statement that has them ("?", "?NNN", ":name"), by position. Errors throw std::runtime_error.
-    DataTable ExecuteQuery(const std::string& query, const std::vector<SqlValue>& params = {});
-    int ExecuteNonQuery(const std::string& query, const std::vector<SqlValue>& params = {});  // changed rows
+    DataTable ExecuteQuery(const std::string& query, const std::vector<SqlValue>& params = {},
+                           std::stop_token stop = {});
+    int ExecuteNonQuery(const std::string& query, const std::vector<SqlValue>& params = {},
+                        std::stop_token stop = {});  // changed rows
 
 private:
     template <class OnRow>
-    void Run(const std::string& query, const std::vector<SqlValue>& params, OnRow&& onRow, DataTable* table);
+    void Run(const std::string& query, const std::vector<SqlValue>& params, OnRow&& onRow, DataTable* table,
+             const std::stop_token& stop);
+    // Runs one call into the library with `stop` as the token its progress and busy handlers see.
+    template <class Call>
+    auto WithStop(const std::stop_token& stop, Call&& call);
+    static int OnProgress(void* self);
+    static int OnBusy(void* self, int tries);
+
     sqlite3* db_ = nullptr;
+    // The handlers run inside the call on the calling thread; the lock keeps the calls of two
+    // threads (the main thread and a job) from seeing each other's token. The connection's own
+    // mutex serializes those calls anyway.
+    std::mutex callLock_;
+    const std::stop_token* callStop_ = nullptr;
 };
 
 }  // namespace HostFramework

@@ -39,9 +39,14 @@ void ThreadJob::SetError(std::string error) {
 }
 
 void ThreadJob::Cancel() {
-    std::lock_guard<std::mutex> lock(mLock);
-    finished_ = true;
-    canceled_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        finished_ = true;
+        canceled_ = true;
+    }
+    // Runs the stop callbacks of the work in progress (waking a blocked transfer) on this thread,
+    // without the job's mutex held, so a callback can never wait on it.
+    stop_.request_stop();
 }
 
 std::any ThreadJob::Current() const {
@@ -56,6 +61,8 @@ void ThreadJob::Reset() {
 }
 
 bool ThreadJob::AbortRequested() { return t_current && t_current->canceled(); }
+
+std::stop_token ThreadJob::CurrentStopToken() { return t_current ? t_current->StopToken() : std::stop_token(); }
 
 void ThreadJob::ThrowIfAborted() {
     if (AbortRequested()) throw Abort();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -30,9 +31,11 @@ public:
 
     void SetResult(std::any result);
     void SetError(std::string error);
-    // Marks the job finished and cancelled and asks its thread to stop: the body sees
-    // AbortRequested() and may end early (a database statement does).
+    // Marks the job finished and cancelled and asks its thread to stop: the stop token handed to
+    // the body (StopToken) is then stopped, so the blocking work it was passed to ends early.
     void Cancel();
+    // Stopped once the job is cancelled; what a body passes down to its blocking work.
+    std::stop_token StopToken() const { return stop_.get_token(); }
 
     // As an enumerator: go on while unfinished; the current value is the result.
     bool MoveNext() const { return !finished(); }
@@ -44,6 +47,9 @@ public:
     // For code running inside a job body: whether the calling thread's job was cancelled.
     static bool AbortRequested();
     static void ThrowIfAborted();
+    // The stop token of the job whose body runs on the calling thread, for a body that is handed
+    // no token of its own; outside a job body a token that never stops.
+    static std::stop_token CurrentStopToken();
 
     // Binds the calling thread to this job while a body runs (job runners only).
     class Scope {
@@ -65,6 +71,7 @@ private:
     std::optional<std::string> error_;
     bool finished_ = false;
     bool canceled_ = false;
+    std::stop_source stop_;  // thread-safe on its own: stopped outside mLock
 };
 
 }  // namespace HostFramework

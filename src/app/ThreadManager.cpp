@@ -16,17 +16,35 @@ void ThreadManager::OnDestroy() { CancelAll(); }
 int32_t ThreadManager::NextThreadJobID() { return mNextThreadJobID++; }
 
 std::shared_ptr<ThreadJob> ThreadManager::SetJob(std::function<void()> action) {
-    return Start([action = std::move(action)]() -> std::any {
+    return Launch([action = std::move(action)](std::stop_token) -> std::any {
         action();
         return {};
     }, false);
 }
 
 std::shared_ptr<ThreadJob> ThreadManager::SetJob(std::function<std::any()> function) {
-    return Start(std::move(function), true);
+    return Launch([function = std::move(function)](std::stop_token) { return function(); }, true);
 }
 
-std::shared_ptr<ThreadJob> ThreadManager::Start(std::function<std::any()> body, bool hasResult) {
+std::shared_ptr<ThreadJob> ThreadManager::SetJob(std::function<void(std::stop_token)> action) {
+    return Launch([action = std::move(action)](std::stop_token stop) -> std::any {
+        action(std::move(stop));
+        return {};
+    }, false);
+}
+
+std::shared_ptr<ThreadJob> ThreadManager::SetJob(std::function<std::any(std::stop_token)> function) {
+    return Launch(std::move(function), true);
+}
+
+std::shared_ptr<ThreadJob> ThreadManager::Launch(std::function<std::any(std::stop_token)> body, bool hasResult) {
+    if (torndown_) {
+        // A job asked for during or after teardown (a script's hook on quit) would outlive the
+        // joins: it gets the handle of a job cancelled before it ran.
+        auto job = std::make_shared<ThreadJob>(NextThreadJobID(), std::thread::id{});
+        job->Cancel();
+        return job;
+    }
     ReapFinished();
     auto table = mThreadJobs;
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -48,7 +66,7 @@ std::shared_ptr<ThreadJob> ThreadManager::Start(std::function<std::any()> body, 
         if (job) {
             ThreadJob::Scope scope(*job);
             try {
-                std::any result = body();
+                std::any result = body(job->StopToken());
                 if (takeOut() && !job->canceled()) job->SetResult(hasResult ? std::move(result) : std::any());
             } catch (const ThreadJob::Abort&) {
                 takeOut();

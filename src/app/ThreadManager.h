@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -23,15 +24,26 @@ public:
     ~ThreadManager() override;
 
     // Starts the job on a thread of its own and returns its handle at once. An action reports no
-    // result; a function's return value becomes the result.
+    // result; a function's return value becomes the result. A body that takes a std::stop_token is
+    // handed its job's token (stopped by Cancel), to pass down to whatever blocks in it. Once the
+    // manager is torn down no thread starts: the handle comes back cancelled.
     std::shared_ptr<ThreadJob> SetJob(std::function<void()> action);
     std::shared_ptr<ThreadJob> SetJob(std::function<std::any()> function);
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F&>>>
+    std::shared_ptr<ThreadJob> SetJob(std::function<void(std::stop_token)> action);
+    std::shared_ptr<ThreadJob> SetJob(std::function<std::any(std::stop_token)> function);
+    template <class F, class = std::enable_if_t<std::is_invocable_v<F&> || std::is_invocable_v<F&, std::stop_token>>>
     std::shared_ptr<ThreadJob> SetJob(F f) {
-        if constexpr (std::is_void_v<std::invoke_result_t<F&>>)
+        if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+            if constexpr (std::is_void_v<std::invoke_result_t<F&, std::stop_token>>)
+                return SetJob(std::function<void(std::stop_token)>(std::move(f)));
+            else
+                return SetJob(std::function<std::any(std::stop_token)>(
+                    [f = std::move(f)](std::stop_token stop) mutable -> std::any { return f(std::move(stop)); }));
+        } else if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
             return SetJob(std::function<void()>(std::move(f)));
-        else
+        } else {
             return SetJob(std::function<std::any()>([f = std::move(f)]() mutable -> std::any { return f(); }));
+        }
     }
 
     int32_t NextThreadJobID();
@@ -48,7 +60,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
 
-    std::shared_ptr<ThreadJob> Start(std::function<std::any()> body, bool hasResult);
+    std::shared_ptr<ThreadJob> Launch(std::function<std::any(std::stop_token)> body, bool hasResult);
     void CancelAll();
     void ReapFinished();
 

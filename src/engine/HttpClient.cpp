@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <stop_token>
 
 #include "engine/CurlCommon.h"
 #include "engine/WebRequest.h"
@@ -20,12 +22,14 @@ struct Transfer {
     HttpClient::Response response;
     const HttpClient::BodyHandler* body = nullptr;
     const HttpClient::HeadHandler* head = nullptr;
+    const std::stop_token* stop = nullptr;
     int readWriteTimeoutMs = 0;
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDown = 0, lastUp = 0;
     bool headDone = false;
     bool stopped = false;
     bool timedOut = false;
+    bool canceled = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -77,6 +81,10 @@ size_t OnWrite(char* ptr, size_t size, size_t nmemb, void* user) {
 // resolution of the read-write time-out.
 int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
     auto& t = *static_cast<Transfer*>(user);
+    if (t.stop->stop_requested()) {
+        t.canceled = true;
+        return 1;
+    }
     curl_off_t connectedAt = 0;
     curl_easy_getinfo(t.easy, CURLINFO_CONNECT_TIME_T, &connectedAt);
     if (dlnow != t.lastDown || ulnow != t.lastUp || connectedAt == 0) {
@@ -91,6 +99,54 @@ int OnProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
         return 1;
     }
     return 0;
+}
+
+HttpClient::Response CanceledResponse() {
+    HttpClient::Response r;
+    r.failure = HttpClient::Failure::Canceled;
+    r.error = "Request canceled";
+    return r;
+}
+
+// libcurl's blocking loop, but with a wait that can be woken: stopping the token wakes it from the
+// cancelling thread, so a cancel never waits for a silent peer or the next progress call.
+CURLcode Perform(CURL* easy, Transfer& t) {
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OK;
+    auto fail = [&](CURLMcode mc) {
+        std::snprintf(t.errorBuffer, sizeof t.errorBuffer, "%s", curl_multi_strerror(mc));
+        result = CURLE_RECV_ERROR;
+    };
+    {
+        // Destroyed before the handle goes: no wake-up can reach a cleaned-up handle.
+        std::stop_callback wake(*t.stop, [m = multi.get()] { curl_multi_wakeup(m); });
+        for (;;) {
+            if (t.stop->stop_requested()) {
+                t.canceled = true;
+                break;
+            }
+            int running = 0;
+            if (const CURLMcode mc = curl_multi_perform(multi.get(), &running); mc != CURLM_OK) {
+                fail(mc);
+                break;
+            }
+            if (running == 0) {
+                int left = 0;
+                while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+                    if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+                break;
+            }
+            // At most a second between looks, as libcurl's own loop: the read-write time-out and
+            // the progress callback keep their pace.
+            if (const CURLMcode mc = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr); mc != CURLM_OK) {
+                fail(mc);
+                break;
+            }
+        }
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
 }
 
 HttpClient::Failure Classify(CURLcode code) {
@@ -118,6 +174,7 @@ std::string_view HttpClient::FailureName(Failure failure) {
         case Failure::Timeout: return "Timeout";
         case Failure::ConnectionClosed: return "ConnectionClosed";
         case Failure::Stopped: return "Stopped";
+        case Failure::Canceled: return "RequestCanceled";
         case Failure::Other: break;
     }
     return "UnknownError";
@@ -149,6 +206,7 @@ void HttpClient::SetRequestHeader(std::string_view name, std::string_view value)
 }
 
 HttpClient::Response HttpClient::Send(const BodyHandler& body, const HeadHandler& head) const {
+    if (stop_.stop_requested()) return CanceledResponse();
     CurlCommon::GlobalInit();
     CurlCommon::Route route(url_);
     if (route.unresolvable()) {
@@ -165,6 +223,7 @@ HttpClient::Response HttpClient::Send(const BodyHandler& body, const HeadHandler
     t.easy = easy.get();
     t.body = &body;
     t.head = &head;
+    t.stop = &stop_;
     t.readWriteTimeoutMs = readWriteTimeoutMs_;
 
     CURL* e = easy.get();
@@ -192,9 +251,11 @@ HttpClient::Response HttpClient::Send(const BodyHandler& body, const HeadHandler
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(e);
+    const CURLcode code = Perform(e, t);
     Response& r = t.response;
-    if (t.timedOut) {
+    if (t.canceled) {
+        r = CanceledResponse();
+    } else if (t.timedOut) {
         r.failure = Failure::Timeout;
         r.error = CurlCommon::ConnectionErrorText(CURLE_OPERATION_TIMEDOUT, nullptr);
     } else if (t.stopped) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,7 @@ public:
         Timeout,           // the connect or the read-write time-out passed
         ConnectionClosed,  // the peer closed before the whole answer (a body shorter than announced)
         Stopped,           // a handler answered false
+        Canceled,          // the stop token was stopped (the job running the request was cancelled)
         Other,
     };
     static std::string_view FailureName(Failure failure);
@@ -69,6 +71,9 @@ public:
     void SetReadWriteTimeout(int milliseconds) { readWriteTimeoutMs_ = milliseconds; }
     // Accepts gzip and deflate answers and decodes them before the body handler sees them.
     void SetAcceptEncodings(bool accept) { acceptEncodings_ = accept; }
+    // Stopping the token ends a run at once, whatever it waits for (connecting, a silent or a
+    // trickling peer), with Failure::Canceled; a run on a stopped token sends nothing.
+    void SetStopToken(std::stop_token stop) { stop_ = std::move(stop); }
 
     // Runs the request to its end on this thread. Can run again; each run is a new request.
     Response Send(const BodyHandler& body = {}, const HeadHandler& head = {}) const;
@@ -85,6 +90,7 @@ private:
     int connectTimeoutMs_ = 0;
     int readWriteTimeoutMs_ = 0;
     bool acceptEncodings_ = false;
+    std::stop_token stop_;
 };
 
 }  // namespace Engine

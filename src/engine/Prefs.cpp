@@ -24,9 +24,16 @@ Prefs::Prefs(const std::string& file) {
         throw std::runtime_error("cannot open the key-value store: " + msg);
     }
     sqlite3_busy_timeout(db_, 2000);
-    sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT NULL);",
-                 nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT NULL);",
+                                nullptr, nullptr, nullptr);
+    // A file that is no database, or one open only for reading, would drop every write that follows.
+    if (rc != SQLITE_OK || sqlite3_db_readonly(db_, "main") == 1) {
+        std::string msg = rc != SQLITE_OK ? sqlite3_errmsg(db_) : "the file is read-only";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw std::runtime_error("cannot open the key-value store: " + msg);
+    }
 }
 
 Prefs::~Prefs() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "engine/Component.h"
@@ -58,6 +60,12 @@ Runtime& Runtime::Current() {
 }
 
 bool Runtime::Exists() { return g_current != nullptr; }
+
+void Clock::SetTimeScale(double scale) {
+    if (!(scale >= 0 && scale <= MaxTimeScale))  // NaN fails both
+        throw ArgumentError("timeScale must be from 0 to " + std::to_string(int(MaxTimeScale)));
+    timeScale = scale;
+}
 
 App& GetApp() { return Runtime::Current().app(); }
 
@@ -174,10 +182,17 @@ void Runtime::ResumeWhere(Pred pred) {
 }
 
 void Runtime::RunFixedSteps() {
-    fixedAccumulator_ += clock_.deltaTime;
-    while (fixedAccumulator_ >= clock_.fixedDeltaTime - 1e-9) {
-        fixedAccumulator_ -= clock_.fixedDeltaTime;
-        clock_.fixedTime += clock_.fixedDeltaTime;
+    const double step = clock_.fixedDeltaTime;
+    if (!(step > 0) || !std::isfinite(step)) return;  // no step length, no physics steps
+    fixedAccumulator_ = std::max(0.0, fixedAccumulator_ + clock_.deltaTime);  // a NaN or backward frame adds none
+    for (int steps = 0; fixedAccumulator_ >= step - 1e-9; ++steps) {
+        if (steps == Clock::MaxFixedStepsPerFrame || !std::isfinite(fixedAccumulator_)) {
+            // Catching up would take longer than a frame should: the game time left over is dropped.
+            fixedAccumulator_ = 0;
+            break;
+        }
+        fixedAccumulator_ -= step;
+        clock_.fixedTime += step;
         const size_t n = components_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = components_[i].get();
@@ -205,7 +220,8 @@ void Runtime::Compact() {
 
 void Runtime::Step(double dt) {
     if (shutDown_) return;
-    dt = std::clamp(dt, 0.0, clock_.maximumDeltaTime);
+    // Not std::clamp: a maximum below zero would be undefined there. A NaN frame time counts as none.
+    dt = std::max(0.0, std::min(dt, clock_.maximumDeltaTime));
     clock_.unscaledDeltaTime = dt;
     clock_.deltaTime = dt * clock_.timeScale;
     clock_.time += clock_.deltaTime;

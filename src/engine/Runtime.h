@@ -26,6 +26,13 @@ class Component;
 class Prefs;
 
 struct Clock {
+    // The time scale a caller may set: from a standstill to a hundredfold.
+    static constexpr double MaxTimeScale = 100;
+    // A frame runs at most this many physics steps and drops the backlog beyond them, so no clock
+    // setting can keep one frame from ending. Above the 1,667 that the largest scale needs in the
+    // longest frame at the default step.
+    static constexpr int MaxFixedStepsPerFrame = 2000;
+
     double time = 0;               // scaled game time
     double unscaledTime = 0;
     double deltaTime = 0;          // scaled
@@ -37,6 +44,9 @@ struct Clock {
     double realtimeSinceStartup = 0;  // manual clock: sum of frame times; real clock: monotonic
     int64_t frameCount = 0;
     bool manual = true;
+
+    // Refuses (Engine::ArgumentError) a scale that is not a number from 0 to MaxTimeScale.
+    void SetTimeScale(double scale);
 };
 
 class Runtime {

@@ -78,7 +78,7 @@ void DownloadThreadEvent::Deliver(const Result& result) const {
     });
 }
 
-bool DownloadThreadEvent::DoDownload() {
+bool DownloadThreadEvent::DoDownload(std::stop_token stop) {
     Running running(*this);
     if (!running) return false;
     Result result;
@@ -111,7 +111,7 @@ bool DownloadThreadEvent::DoDownload() {
             Log::Info("exits file md5 check error delete redownload");
             fs::remove(_path);
         }
-        if (Fetch(result)) Verify(result);
+        if (Fetch(result, stop)) Verify(result);
     } catch (const WebFailure& failure) {
         Log::Warning("download network error " + failure.statusName);
         result = {failure.code, "", failure.message};
@@ -123,7 +123,7 @@ bool DownloadThreadEvent::DoDownload() {
     return true;
 }
 
-bool DownloadThreadEvent::Fetch(Result& result) {
+bool DownloadThreadEvent::Fetch(Result& result, const std::stop_token& stop) {
     File file = Open(_tempFileName, "ab");
     _currentLength = static_cast<int64_t>(fs::file_size(_tempFileName));
     // Without a size the server's length decides; with one, a temp file that holds it is done.
@@ -136,6 +136,7 @@ bool DownloadThreadEvent::Fetch(Result& result) {
     if (ranged) request.SetRange(static_cast<uint64_t>(_currentLength));
     request.SetConnectTimeout(_connectTimeout);
     request.SetReadWriteTimeout(_readWriteTimeout);
+    request.SetStopToken(stop);
 
     auto progress = std::make_shared<Progress>();
     progress->count = _currentLength;

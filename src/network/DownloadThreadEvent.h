@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
 
 #include "lua/Ref.h"
@@ -35,8 +36,9 @@ public:
     void ReadWriteTimeout(int32_t ms) { _readWriteTimeout = ms; }
 
     // False when it gave up before any file work (no address, no folder, a second run at once),
-    // true otherwise whatever the result code; the result is delivered either way.
-    bool DoDownload();
+    // true otherwise whatever the result code; the result is delivered either way. Stopping the
+    // token ends the transfer at once as a web failure; the temp file stays for a resume.
+    bool DoDownload(std::stop_token stop = {});
     bool checkMd5() const;
 
     const std::string& realMd5() const { return _realMd5; }
@@ -58,7 +60,7 @@ private:
     void setPath(std::string path);
     // Sends the request and streams the body into the temp file. False when the answer ended the
     // download before verification (an unexpected status): `result` then says why.
-    bool Fetch(Result& result);
+    bool Fetch(Result& result, const std::stop_token& stop);
     void Verify(Result& result);
     void Deliver(const Result& result) const;
 

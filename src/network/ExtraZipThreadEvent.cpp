@@ -22,6 +22,10 @@ namespace {
 
 constexpr size_t kCopyBuffer = 10240;
 
+void ThrowIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw std::runtime_error("unzip canceled");
+}
+
 struct ArchiveCloser {
     void operator()(zip_t* za) const { zip_discard(za); }
 };
@@ -44,7 +48,7 @@ void ExtraZipThreadEvent::Deliver(int32_t code, const std::string& message) cons
     AbstractThreadEvent::Deliver([cb = _onComplete, code, message] { cb(code, message); });
 }
 
-void ExtraZipThreadEvent::OnExtraZip() {
+void ExtraZipThreadEvent::OnExtraZip(std::stop_token stop) {
     Running running(*this);
     if (!running) return;
     std::error_code ec;
@@ -54,7 +58,7 @@ void ExtraZipThreadEvent::OnExtraZip() {
         return;
     }
     try {
-        Extract();
+        Extract(stop);
     } catch (const std::exception& e) {
         Engine::Log::Warning(e.what());
         Deliver(CommandConst::EXTRA_EXCEPTION, e.what());
@@ -63,7 +67,7 @@ void ExtraZipThreadEvent::OnExtraZip() {
     Deliver(CommandConst::COMMAND_SUCCEED, "");
 }
 
-void ExtraZipThreadEvent::Extract() {
+void ExtraZipThreadEvent::Extract(const std::stop_token& stop) {
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> za(zip_open(_zipFile.c_str(), ZIP_RDONLY, &error));
     if (!za) {
@@ -80,6 +84,7 @@ void ExtraZipThreadEvent::Extract() {
     std::vector<char> buffer(kCopyBuffer);
     const fs::path root(_path);
     for (zip_int64_t i = 0; i < count; ++i) {
+        ThrowIfStopped(stop);
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
         if (!raw) throw std::runtime_error(std::string("cannot read entry name: ") + zip_strerror(za.get()));
@@ -97,6 +102,7 @@ void ExtraZipThreadEvent::Extract() {
                 if (got < 0)
                     throw std::runtime_error("cannot read entry \"" + name + "\": " + zip_file_strerror(entry.get()));
                 if (got == 0) break;
+                ThrowIfStopped(stop);  // a large entry is many blocks
                 out.Write(buffer.data(), static_cast<size_t>(got));
             }
             out.Commit();

@@ -3,6 +3,7 @@
 // progress (once per entry) and the result go to the main thread. Blocks: run it on a worker.
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "network/AbstractThreadEvent.h"
@@ -16,13 +17,14 @@ public:
 
     ExtraZipThreadEvent(std::string zipFile, std::string path, OnComplete onComplete, OnProgress onProgress);
 
-    void OnExtraZip();
+    // Stopping the token ends the extraction between blocks as a failure; what was committed stays.
+    void OnExtraZip(std::stop_token stop = {});
 
     int32_t progress = 0;
 
 private:
     // Writes the entries; errors throw.
-    void Extract();
+    void Extract(const std::stop_token& stop);
     void Deliver(int32_t code, const std::string& message) const;
 
     std::string _zipFile;

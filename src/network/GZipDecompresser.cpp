@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -23,22 +25,35 @@ struct InflateStream {
 };
 }  // namespace
 
-std::vector<uint8_t> GZipDecompresser::Inflate(std::string_view compressedData) {
+std::vector<uint8_t> GZipDecompresser::Inflate(std::string_view compressedData, size_t maxOutputSize) {
     if (compressedData.empty()) throw std::runtime_error("GZip input is empty");
     InflateStream s;
     // 16 + window bits: GZIP framing only, no raw deflate or zlib streams.
     if (inflateInit2(&s.z, 16 + MAX_WBITS) != Z_OK) throw std::runtime_error("GZip inflater cannot start");
     s.open = true;
-    s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressedData.data()));
-    s.z.avail_in = static_cast<uInt>(compressedData.size());
+    // zlib counts its input in 32 bits: a larger buffer goes in whole pieces, never cut short.
+    const char* nextIn = compressedData.data();
+    size_t leftIn = compressedData.size();
 
     Network::ByteChunk buffer = Network::BytesAllocator::Get(1024);  // back to the pool on every path
+    const size_t bufferLength = static_cast<size_t>(buffer.length());
     std::vector<uint8_t> output;
     for (;;) {
+        if (s.z.avail_in == 0 && leftIn > 0) {
+            const size_t piece = std::min<size_t>(leftIn, std::numeric_limits<uInt>::max());
+            s.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(nextIn));
+            s.z.avail_in = static_cast<uInt>(piece);
+            nextIn += piece;
+            leftIn -= piece;
+        }
         s.z.next_out = buffer.data();
-        s.z.avail_out = static_cast<uInt>(buffer.length());
-        int rc = inflate(&s.z, Z_NO_FLUSH);
-        size_t got = static_cast<size_t>(buffer.length()) - s.z.avail_out;
+        s.z.avail_out = static_cast<uInt>(bufferLength);
+        const int rc = inflate(&s.z, Z_NO_FLUSH);
+        const size_t got = bufferLength - s.z.avail_out;
+        // Checked before the output grows; it grows by doubling but never past the limit.
+        if (got > maxOutputSize - output.size()) throw std::runtime_error("GZip output exceeds the size limit");
+        const size_t need = output.size() + got;
+        if (need > output.capacity()) output.reserve(std::min(maxOutputSize, std::max(need, 2 * output.capacity())));
         output.insert(output.end(), buffer.data(), buffer.data() + got);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_OK) continue;

@@ -1,5 +1,6 @@
 #pragma once
 // Inflates a GZIP buffer on the process thread pool, reading through one pooled 1,024-byte chunk.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/Singleton.h"
+#include "network/NetSettings.h"
 
 namespace HostFramework {
 
@@ -22,8 +24,9 @@ public:
     static std::shared_ptr<ThreadJob> DecompressAsync(std::string compressedData);
 
     // The work item: all inflated bytes, or std::runtime_error when the input is empty, not GZIP,
-    // corrupt or truncated.
-    static std::vector<uint8_t> Inflate(std::string_view compressedData);
+    // corrupt or truncated, or would inflate to more than maxOutputSize bytes.
+    static std::vector<uint8_t> Inflate(std::string_view compressedData,
+                                        size_t maxOutputSize = size_t(Network::NetSettings::MaxGZipOutputSize));
 };
 
 }  // namespace HostFramework

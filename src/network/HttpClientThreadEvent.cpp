@@ -41,7 +41,7 @@ HttpClientThreadEvent::HttpClientThreadEvent(std::string url, std::string postSt
       _postString(std::move(postString)),
       _endFuncForLua(std::move(endFunc)) {}
 
-void HttpClientThreadEvent::OnHttpClient() {
+void HttpClientThreadEvent::OnHttpClient(std::stop_token stop) {
     Running running(*this);
     if (!running) return;
     int32_t code = -1;
@@ -55,6 +55,7 @@ void HttpClientThreadEvent::OnHttpClient() {
         request.SetUserAgent(_userAgent);
         for (const auto& [name, value] : _headers) request.SetRequestHeader(name, value);
         request.SetAcceptEncodings(true);
+        request.SetStopToken(std::move(stop));
         HttpClient::Response answer = request.Send();
         if (answer.failed()) {
             Log::Warning("httpclient network error " + std::string(HttpClient::FailureName(answer.failure)));

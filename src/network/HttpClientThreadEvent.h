@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stop_token>
 #include <string>
 
 #include "lua/Ref.h"
@@ -26,7 +27,8 @@ public:
     void ReadWriteTimeout(int32_t ms) { _readWriteTimeout = ms; }
     void Headers(std::map<std::string, std::string> headers) { _headers = std::move(headers); }
 
-    void OnHttpClient();
+    // Stopping the token ends the request at once as a web failure.
+    void OnHttpClient(std::stop_token stop = {});
 
 private:
     std::string _url;

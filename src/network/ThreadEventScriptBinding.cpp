@@ -1,10 +1,12 @@
 // The worker-thread request events as the scripts reach them: each call makes one event, runs its
 // operation as a ThreadManager job and returns the job at once, so a script waits on the job
-// (Wait.Handle) instead of blocking the main thread. Results reach the given script functions on
+// (Wait.Handle) instead of blocking the main thread. The job's stop token reaches the operation, so
+// a quit (or the script's Cancel) ends a request or an unzip at once. Results reach the given script functions on
 // the main thread as the result JSON; progress as a fraction.
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "app/AppFacade.h"
@@ -39,13 +41,13 @@ Lua::Registration reg([] {
                         event->Md5(*md5);
                         event->NeedMd5Check(true);
                     }
-                    return RunAsJob([event] { event->DoDownload(); });
+                    return RunAsJob([event](std::stop_token stop) { event->DoDownload(std::move(stop)); });
                 })
         .Static("Post",
                 [](std::string url, std::string body, std::optional<std::string> contentType, Lua::Function endFunc) {
                     auto event = std::make_shared<HttpClientThreadEvent>(std::move(url), std::move(body), std::move(endFunc));
                     if (contentType) event->ContentType(*contentType);
-                    return RunAsJob([event] { event->OnHttpClient(); });
+                    return RunAsJob([event](std::stop_token stop) { event->OnHttpClient(std::move(stop)); });
                 })
         .Static("ExtraZip",
                 [](std::string zipFile, std::string path, Lua::Function endFunc, Lua::Function progressFunc) {
@@ -58,7 +60,7 @@ Lua::Registration reg([] {
                     if (progressFunc) step = [progressFunc](float fraction) { progressFunc.Call(fraction); };
                     auto event = std::make_shared<ExtraZipThreadEvent>(std::move(zipFile), std::move(path), std::move(done),
                                                                        std::move(step));
-                    return RunAsJob([event] { event->OnExtraZip(); });
+                    return RunAsJob([event](std::stop_token stop) { event->OnExtraZip(std::move(stop)); });
                 });
 });
 

@@ -133,6 +133,10 @@ struct SourceFreer {
 
 std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
+void ThrowIfStopped(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw std::runtime_error("Unzip canceled");
+}
+
 // The unpacker's temporary files live in a folder beside the release folder, where no entry can
 // name them; a stopped earlier run may have left some there.
 fs::path TempFolderOf(const fs::path& root) {
@@ -144,8 +148,8 @@ fs::path TempFolderOf(const fs::path& root) {
 
 class Extractor {
 public:
-    Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress)
-        : root_(releasePath), temp_(TempFolderOf(root_)), progress_(progress), buffer_(kCopyBuffer) {}
+    Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress, std::stop_token stop)
+        : root_(releasePath), temp_(TempFolderOf(root_)), progress_(progress), stop_(std::move(stop)), buffer_(kCopyBuffer) {}
 
     // Takes the source over: the archive owns it once open, this call until then.
     void Run(zip_source_t* raw) {
@@ -179,6 +183,7 @@ public:
             }
         } removeTemp{temp_};
         for (size_t i = 0; i < entries.size(); ++i) {
+            ThrowIfStopped(stop_);
             if (!entries[i].parts.empty()) WriteEntry(za.get(), i, entries[i]);
             float share = static_cast<float>(i + 1) / static_cast<float>(entries.size());
             if (progress_) progress_(share);
@@ -202,6 +207,7 @@ private:
         entries.reserve(static_cast<size_t>(std::min<zip_uint64_t>(count, 65536)));
         zip_uint64_t total = 0;
         for (zip_uint64_t index = 0; index < count; ++index) {
+            ThrowIfStopped(stop_);
             const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);  // names are UTF-8 bytes
             if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za));
             Entry e;
@@ -240,6 +246,7 @@ private:
             zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
             if (got < 0) throw std::runtime_error("Unzip cannot read entry \"" + e.name + "\": " + zip_file_strerror(entry.get()));
             if (got == 0) break;
+            ThrowIfStopped(stop_);  // a large entry is many blocks
             written += static_cast<zip_uint64_t>(got);
             if (written > e.size) ArchiveGuard::Refuse(e.name, "holds more than its declared size");
             realTotal_ += static_cast<zip_uint64_t>(got);
@@ -262,6 +269,7 @@ private:
     fs::path root_;
     fs::path temp_;
     const LuaUnzipHelper::ProgressCallBack& progress_;
+    std::stop_token stop_;
     std::vector<char> buffer_;
     zip_uint64_t realTotal_ = 0;
 };
@@ -269,7 +277,7 @@ private:
 }  // namespace
 
 void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::string& releasePath,
-                                       const ProgressCallBack& progressCallBack) {
+                                       const ProgressCallBack& progressCallBack, std::stop_token stop) {
     StreamSource state{&zipContent, {}};
     zip_error_init(&state.error);
     zip_error_t error;
@@ -282,7 +290,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::stri
     }
     zip_error_fini(&error);
     try {
-        Extractor(releasePath, progressCallBack).Run(source);
+        Extractor(releasePath, progressCallBack, std::move(stop)).Run(source);
     } catch (...) {
         zip_error_fini(&state.error);
         throw;
@@ -291,7 +299,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::stri
 }
 
 void LuaUnzipHelper::StartUnzipJobSync(std::string_view zipContent, const std::string& releasePath,
-                                       const ProgressCallBack& progressCallBack) {
+                                       const ProgressCallBack& progressCallBack, std::stop_token stop) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(zipContent.data(), zipContent.size(), 0, &error);
@@ -301,7 +309,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::string_view zipContent, const std::s
         throw std::runtime_error("Unzip cannot read bytes: " + text);
     }
     zip_error_fini(&error);
-    Extractor(releasePath, progressCallBack).Run(source);
+    Extractor(releasePath, progressCallBack, std::move(stop)).Run(source);
 }
 
 std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,
@@ -312,7 +320,8 @@ std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::is
     for (const auto& item : fs::directory_iterator(releasePath, ec))
         if (item.is_regular_file()) Engine::Log::Info(releasePath + " Delete Remain File: " + item.path().string());
     return UpdateServices::StartJob([content = std::move(content), releasePath, cb = std::move(progressCallBack)] {
-        StartUnzipJobSync(*content, releasePath, cb);
+        // The job body is handed no token: it takes its job's here, once, and passes it down.
+        StartUnzipJobSync(*content, releasePath, cb, ThreadJob::CurrentStopToken());
     });
 }
 
@@ -321,12 +330,14 @@ std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipThreadJob(std::string zipCo
     const std::string configPath = Engine::GetApp().persistentDataPath + "/data/lua/app/config/cfg";
     return UpdateServices::StartJob(
         [bytes = std::move(zipContent), releasePath, cb = std::move(progressCallBack), configPath] {
-            StartUnzipJobSync(std::string_view(bytes), releasePath, cb);
-            CheckConfigMD5(configPath, [](float p) { UpdateServices::Dispatch("CHECK_CONFIGMD5_PROGRESS", p); });
+            const std::stop_token stop = ThreadJob::CurrentStopToken();
+            StartUnzipJobSync(std::string_view(bytes), releasePath, cb, stop);
+            CheckConfigMD5(configPath, [](float p) { UpdateServices::Dispatch("CHECK_CONFIGMD5_PROGRESS", p); }, stop);
         });
 }
 
-void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified) {
+void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified,
+                                    std::stop_token stop) {
     const fs::path folder(configPath);
     std::ifstream manifestFile(folder / "MD5", std::ios::binary);
     if (!manifestFile) throw std::runtime_error("cannot read " + (folder / "MD5").string());
@@ -335,6 +346,7 @@ void LuaUnzipHelper::CheckConfigMD5(const std::string& configPath, const Progres
     const size_t count = manifest.size();
     size_t verified = 0;
     for (const auto& item : manifest) {
+        ThrowIfStopped(stop);
         const std::string name = item.at("name").get<std::string>();  // both must be strings
         const std::string expected = item.at("md5").get<std::string>();
         const fs::path file = folder / name;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,15 +22,17 @@ public:
 
     // Unpacks the archive held by the seekable stream (read from its start) on the calling thread.
     // Errors throw std::runtime_error to the caller; entries written before an error met while
-    // writing (a read error, a size that lied) stay.
+    // writing (a read error, a size that lied) stay. Stopping the token ends the extraction with
+    // an error between entries and between the blocks of an entry.
     static void StartUnzipJobSync(std::istream& zipContent, const std::string& releasePath,
-                                  const ProgressCallBack& progressCallBack);
+                                  const ProgressCallBack& progressCallBack, std::stop_token stop = {});
     // The same for an archive held in memory.
     static void StartUnzipJobSync(std::string_view zipContent, const std::string& releasePath,
-                                  const ProgressCallBack& progressCallBack);
+                                  const ProgressCallBack& progressCallBack, std::stop_token stop = {});
 
     // Unpacks on a job thread of its own and returns the job's handle at once; an error becomes the
-    // job's error. The caller must leave the stream alone until the job has finished.
+    // job's error, and cancelling the job stops the extraction. The caller must leave the stream
+    // alone until the job has finished.
     static std::shared_ptr<UpdateJob> StartUnzipJob(std::shared_ptr<std::istream> content, const std::string& releasePath,
                                                     ProgressCallBack progressCallBack);
     // Unpacks bytes on a job thread, then tests the configuration files against their manifest.
@@ -37,8 +40,10 @@ public:
                                                           ProgressCallBack progressCallBack);
 
     // Tests every file of the MD5 manifest "MD5" in configPath; calls onVerified with the share of
-    // files verified after each match. Throws at the first missing file or wrong digest.
-    static void CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified);
+    // files verified after each match. Throws at the first missing file or wrong digest, or once
+    // the token is stopped.
+    static void CheckConfigMD5(const std::string& configPath, const ProgressCallBack& onVerified,
+                               std::stop_token stop = {});
 };
 
 }  // namespace HostFramework

@@ -105,3 +105,22 @@ TEST_F(DatabaseManagerTest, TeardownStopsARunningStatement) {
     EXPECT_TRUE(slow->threadJob()->canceled());
     EXPECT_TRUE(slow->IsDone());
 }
+
+TEST_F(DatabaseManagerTest, TeardownStopsAStatementWaitingForALockedDatabase) {
+    db->StartExecuteNonQuery(database, "CREATE TABLE t(x)");
+    ASSERT_TRUE(RunUntilDone(*db->StartExecuteQuery(database, "SELECT 1")));
+    // Another connection holds the write lock; the statement waits for it (up to the busy time of
+    // seconds), which a quit must not sit out.
+    SqliteDatabase other((dir / "game.db").string());
+    other.ExecuteNonQuery("BEGIN EXCLUSIVE");
+    auto waiting = db->StartExecuteNonQuery(database, "INSERT INTO t VALUES (1)");
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return waiting->threadJob() != nullptr; }, [&] { rt.Step(1.0 / 60); }, 5s));
+    const auto start = std::chrono::steady_clock::now();
+    Engine::DestroyImmediate(object);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(waiting->threadJob()->canceled());
+    EXPECT_FALSE(waiting->threadJob()->error().has_value());
+    other.ExecuteNonQuery("COMMIT");
+    EXPECT_EQ(std::get<int64_t>(other.ExecuteQuery("SELECT count(*) FROM t").rows.at(0).at(0)), 0)
+        << "the cancelled statement wrote nothing";
+}

@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "app/ThreadManager.h"
@@ -119,4 +122,35 @@ TEST(ThreadJobTest, CancelIsSeenByTheJobBody) {
     EXPECT_FALSE(ThreadJob::AbortRequested()) << "outside a job body nothing is cancelled";
     EXPECT_TRUE(job.IsDone());
     EXPECT_TRUE(job.canceled());
+}
+
+TEST_F(ThreadManagerTest, ABodyBlockedOnItsStopTokenEndsWhenDestructionCancelsIt) {
+    // The body waits on nothing but its token, as a blocking transfer does: only the token can end it.
+    auto waiting = std::make_shared<std::atomic<bool>>(false);
+    auto job = threads->SetJob([waiting](std::stop_token stop) -> int {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        waiting->store(true);
+        cv.wait(lock, stop, [] { return false; });
+        throw ThreadJob::Abort();
+    });
+    ASSERT_TRUE(Eventually([&] { return waiting->load(); }));
+    const auto start = std::chrono::steady_clock::now();
+    Engine::DestroyImmediate(object);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(job->canceled());
+    EXPECT_FALSE(job->error().has_value());
+}
+
+TEST_F(ThreadManagerTest, AJobAskedForAfterTeardownComesBackCancelledWithoutAThread) {
+    Engine::DestroyImmediate(object);
+    // The component stays in memory until the frame ends; a job asked of it now must not start a
+    // thread that nothing would join.
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    auto job = threads->SetJob([ran] { ran->store(true); });
+    EXPECT_TRUE(job->finished());
+    EXPECT_TRUE(job->canceled());
+    rt.StepFrames(2);
+    EXPECT_FALSE(ran->load());
 }

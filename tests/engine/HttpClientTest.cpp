@@ -5,7 +5,9 @@
 #include "support/RefusedPort.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,6 +232,29 @@ TEST_F(HttpClientTest, HandlersCanStopTheTransfer) {
     const auto atBody = HttpClient::Get(server_.Url("/file")).Send([](const char*, size_t) { return false; });
     EXPECT_EQ(atBody.failure, Failure::Stopped);
     EXPECT_FALSE(atBody.error.empty());
+}
+
+TEST_F(HttpClientTest, AStopEndsTheRunAtOnceAndAStoppedTokenSendsNothing) {
+    // The stall sends 10 bytes, then nothing for seconds: without the stop the run would wait it out.
+    std::stop_source stop;
+    std::atomic<bool> receiving{false};
+    HttpClient::Response stalled;
+    auto client = HttpClient::Get(server_.Url("/stall"));
+    client.SetStopToken(stop.get_token());
+    std::thread worker([&] { stalled = client.Send([&](const char*, size_t) { return receiving = true, true; }); });
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return receiving.load(); }));
+    const auto start = std::chrono::steady_clock::now();
+    stop.request_stop();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(stalled.failure, Failure::Canceled);
+    EXPECT_EQ(stalled.error, "Request canceled");
+
+    const size_t before = Seen().size();
+    auto again = HttpClient::Get(server_.Url("/file"));
+    again.SetStopToken(stop.get_token());
+    EXPECT_EQ(again.Send().failure, Failure::Canceled);
+    EXPECT_EQ(Seen().size(), before) << "nothing was sent";
 }
 
 TEST_F(HttpClientTest, RunsOnSeveralThreadsAtOnce) {

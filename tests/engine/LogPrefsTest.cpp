@@ -60,6 +60,19 @@ TEST(PrefsTest, ValuesSurviveReopeningAndKindsStayApart) {
     EXPECT_EQ(p.GetString("missing", "dflt"), "dflt");
 }
 
+TEST(PrefsTest, AFileThatIsNoStoreIsRefusedAtOpening) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "settings/prefs.sqlite";
+    TestSupport::WriteFile(file, std::string(4096, 'z'));
+    try {
+        Prefs p(file.string());
+        ADD_FAILURE() << "opened a file that holds no database";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot open the key-value store: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(TestSupport::ReadFile(file), std::string(4096, 'z')) << "left as it was";
+}
+
 TEST(SceneTest, SingleLoadReplacesScenesButKeepsPersistentObjects) {
     Runtime rt;
     auto& sm = rt.scenes();

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <any>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "engine/SceneObject.h"
 #include "network/BytesAllocator.h"
 #include "network/GZipDecompresser.h"
+#include "network/NetSettings.h"
 #include "network/TcpTestPeer.h"
 #include "support/ScriptHost.h"
 #include "support/Gzip.h"
@@ -73,6 +76,48 @@ TEST(GZipDecompresserTest, BadInputEndsTheJobWithAnError) {
         EXPECT_FALSE(ResultOf(*job).has_value()) << c.name;
         EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before) << c.name;
     }
+}
+
+TEST(GZipDecompresserTest, OutputPastTheLimitFailsAndNothingBeyondItIsKept) {
+    // A bomb one byte over the default limit: about 64 KiB that would inflate to 64 MiB and more.
+    const size_t limit = size_t(Network::NetSettings::MaxGZipOutputSize);
+    const std::string bomb = GzipOf(std::string(limit + 1, '\0'));
+    ASSERT_LT(bomb.size(), limit / 256);
+    int32_t before = Network::BytesAllocator::HandedOutCount();
+    auto job = RunJob(bomb);
+    ASSERT_TRUE(job && job->finished());
+    EXPECT_EQ(job->error().value_or(""), "GZip output exceeds the size limit");
+    EXPECT_FALSE(ResultOf(*job).has_value());
+    EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before);
+
+    // At and around the limit, with a limit that falls inside, on and beside the 1,024-byte reads.
+    std::string text;
+    for (int i = 0; i < 700; ++i) text += std::to_string(i * 7919 % 1009) + ",";
+    const std::string packed = GzipOf(text);
+    for (size_t cut : {size_t(1), size_t(1023), size_t(1024), size_t(1025), text.size() - 1}) {
+        SCOPED_TRACE(cut);
+        EXPECT_THROW(GZipDecompresser::Inflate(packed, cut), std::runtime_error);
+    }
+    EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before);
+    for (size_t room : {text.size(), text.size() + 1, limit}) {
+        auto out = GZipDecompresser::Inflate(packed, room);
+        EXPECT_EQ(std::string(out.begin(), out.end()), text) << room;
+    }
+}
+
+TEST(GZipDecompresserTest, AnInputPastFourGibibytesIsReadWhole) {
+    // The stream sits at the front of a buffer 16 bytes past 4 GiB: a length cut to 32 bits would
+    // leave only its first 16 bytes. The rest is never touched, so it takes no memory.
+    const std::string packed = GzipOf("read past the 32-bit length");
+    ASSERT_GT(packed.size(), 16u);
+    const size_t size = (size_t(1) << 32) + 16;
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    std::memcpy(map, packed.data(), packed.size());
+    std::vector<uint8_t> out;
+    EXPECT_NO_THROW(out = GZipDecompresser::Inflate(std::string_view(static_cast<const char*>(map), size)));
+    EXPECT_EQ(std::string(out.begin(), out.end()), "read past the 32-bit length");
+    munmap(map, size);
 }
 
 TEST(GZipDecompresserTest, TheSingletonLivesOnItsOwnPersistentObject) {

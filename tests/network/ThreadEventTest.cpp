@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +297,39 @@ TEST_F(ThreadEventTest, OneEventRunTwiceAtOnceIsRefused) {
     rt.StepFrames(2, 0.02f);
     EXPECT_EQ(got.results.size(), 1u);
     EXPECT_EQ(got.results[0].first, 0);
+}
+
+TEST_F(ThreadEventTest, OnAStoppedTokenEveryEventFailsWithoutTouchingThePeerOrTheFolder) {
+    std::stop_source stop;
+    stop.request_stop();
+    const fs::path zip = dir / "a.zip";
+    TestSupport::BuildZip(zip, {{"a.txt", "A"}});
+    auto record = [this](int32_t code, const std::string& message) { got.results.emplace_back(code, message); };
+    auto download = Download("/file", dir / "dl/a.bin");
+    download->Size(1000);
+    HttpClientThreadEvent post(server.Url("/gzip"), "x", [&](int32_t code, const std::string&, const std::string& m) {
+        record(code, m);
+    });
+    ExtraZipThreadEvent unzip(zip.string(), (dir / "out").string(), record, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::pair<int32_t, std::string> result;
+    } cases[] = {
+        {"download", [&] { download->DoDownload(stop.get_token()); }, {1003, "Request canceled"}},
+        {"post", [&] { post.OnHttpClient(stop.get_token()); }, {1003, "Request canceled"}},
+        {"unzip", [&] { unzip.OnExtraZip(stop.get_token()); }, {3001, "unzip canceled"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        got = {};
+        RunOnWorker(c.run);
+        ASSERT_EQ(got.results.size(), 1u);
+        EXPECT_EQ(got.results[0], c.result);
+    }
+    EXPECT_EQ(Requests(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "dl/a.bin"));
+    EXPECT_FALSE(fs::exists(dir / "out/a.txt"));
 }
 
 class ExtraZipTest : public ThreadEventTest {

@@ -1,11 +1,21 @@
-// Unpacking patch archives: files, progress, replacement, refusal of entries that leave the folder.
+// Unpacking patch archives: files, progress, replacement, refusal of entries that leave the folder,
+// and the job forms ending at once when the shell quits.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <streambuf>
 
+#include "app/AppFacade.h"
+#include "app/ThreadJob.h"
+#include "app/ThreadManager.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "support/PollUntil.h"
 #include "support/TempDir.h"
 #include "update/LuaUnzipHelper.h"
 #include "update/UpdateSettings.h"
@@ -204,4 +214,104 @@ TEST(Extraction, DeclaredOrRealSizesBeyondTheLimitRefuseTheArchive) {
                  std::runtime_error);
     EXPECT_FALSE(fs::exists(tmp / "data/lie.bin"));
     EXPECT_FALSE(fs::exists(tmp / "data.~unzip"));
+}
+
+namespace {
+
+// An archive stream that holds its reader once it reaches `gate` (inside a large entry) until the
+// job reading it is cancelled, so the cancel lands in the middle of that entry.
+class GatedArchive : public std::streambuf {
+public:
+    GatedArchive(std::string data, size_t gate) : data_(std::move(data)), gate_(gate) {}
+    std::atomic<bool> reached{false};
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (pos_ >= data_.size()) return traits_type::eof();
+        const size_t end = std::min(pos_ + 4096, data_.size());
+        if (pos_ <= gate_ && gate_ < end && !reached.exchange(true))
+            TestSupport::PollUntil([] { return ThreadJob::AbortRequested(); }, nullptr, std::chrono::seconds(5));
+        char* base = data_.data();
+        setg(base + pos_, base + pos_, base + end);
+        pos_ = end;
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        const off_type current = static_cast<off_type>(pos_) - (egptr() - gptr());
+        const off_type from = dir == std::ios_base::beg ? 0 : dir == std::ios_base::cur ? current : static_cast<off_type>(data_.size());
+        const off_type to = from + off;
+        if (to < 0 || to > static_cast<off_type>(data_.size())) return pos_type(off_type(-1));
+        pos_ = static_cast<size_t>(to);
+        setg(data_.data() + pos_, data_.data() + pos_, data_.data() + pos_);
+        return pos_type(to);
+    }
+    pos_type seekpos(pos_type to, std::ios_base::openmode which) override {
+        return seekoff(off_type(to), std::ios_base::beg, which);
+    }
+
+private:
+    std::string data_;
+    size_t gate_;
+    size_t pos_ = 0;
+};
+
+std::string Noise(size_t n) {
+    std::string s(n, '\0');
+    uint32_t x = 12345;
+    for (auto& c : s) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+// The job forms run on the job manager of a GameManager, whose end cancels them.
+class ExtractionJobTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppFacade::Instance().AddManager<ThreadManager>("ThreadManager"); }
+    void TearDown() override { AppFacade::Instance().RemoveAllManger(); }
+
+    // Ends the GameManager and answers how long that took.
+    std::chrono::steady_clock::duration Quit() {
+        const auto start = std::chrono::steady_clock::now();
+        Engine::DestroyImmediate(gameManager);
+        return std::chrono::steady_clock::now() - start;
+    }
+
+    TempDir tmp;
+    Engine::Runtime rt;
+    Engine::SceneObject* gameManager = Engine::SceneObject::Create("GameManager");
+};
+
+}  // namespace
+
+TEST_F(ExtractionJobTest, AQuitInsideALargeEntryStopsTheUnzipWithinOneSecond) {
+    const std::string big = Noise(3 << 20);  // incompressible: some 300 copy blocks
+    TestSupport::BuildZip(tmp / "big.zip", {{"big.bin", big}, {"after.txt", "late"}});
+    auto archive = std::make_shared<GatedArchive>(ReadFile(tmp / "big.zip"), big.size() / 2);
+    auto stream = std::make_shared<std::istream>(archive.get());
+    const fs::path root = tmp / "data";
+    auto job = LuaUnzipHelper::StartUnzipJob(stream, root.string(), nullptr);
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return archive->reached.load(); }));
+
+    EXPECT_LT(Quit(), std::chrono::seconds(1));
+    ASSERT_TRUE(job->threadJob());
+    EXPECT_TRUE(job->threadJob()->canceled());
+    EXPECT_FALSE(job->error().has_value()) << "a cancelled job carries no error of its own";
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("big.zip")) << "neither entry is installed";
+}
+
+TEST_F(ExtractionJobTest, ACancelBetweenEntriesStopsTheUnzipBeforeTheNext) {
+    TestSupport::BuildZip(tmp / "p.zip", {{"one.txt", "1"}, {"two.txt", "2"}, {"three.txt", "3"}});
+    std::atomic<bool> first{false};
+    auto job = LuaUnzipHelper::StartUnzipThreadJob(ReadFile(tmp / "p.zip"), (tmp / "data").string(), [&](float) {
+        if (!first.exchange(true))
+            TestSupport::PollUntil([] { return ThreadJob::AbortRequested(); }, nullptr, std::chrono::seconds(5));
+    });
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return first.load(); }));
+
+    EXPECT_LT(Quit(), std::chrono::seconds(1));
+    EXPECT_TRUE(job->threadJob()->canceled());
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/one.txt", "p.zip"));
 }
