@@ -45,7 +45,7 @@ namespace TestSupport::ScriptSurface {
 // Members that still crash or hang because their mends live on other branches; the sweep and the
 // fuzz target leave them out until those branches are merged. Each entry: member, fault.
 struct Excluded {
-    const char* member;  // "Class.Member"
+    const char* member;  // "Class.Member", or "Class.Member=" for its setter alone
     const char* why;
 };
 inline const std::vector<Excluded>& AwaitingMendsOnOtherBranches() {
@@ -55,12 +55,12 @@ inline const std::vector<Excluded>& AwaitingMendsOnOtherBranches() {
         {"Engine.Object.DestroyImmediate", "destroying the manager object at once closes the script state under the running call (use after free)"},
         {"HostFramework.PaintManager.ActionPaint", "before Awake the paint material is missing (null dereference)"},
         {"HostFramework.PaintManager.initTextures", "before Awake the paint textures and material are missing (null dereference)"},
-        {"Engine.Time.timeScale=", "a huge or non-finite time scale makes the frame loop run physics steps without end (hang)"},
     };
     return list;
 }
 
-// Members whose effect the sweep cannot survive in one process, with the reason.
+// Members whose effect the sweep cannot survive in one process, with the reason. Quitting and the
+// restart states are called like every member: the world is built anew after them.
 inline const std::vector<Excluded>& SkippedBecauseTheyEndTheProcess() {
     static const std::vector<Excluded> list = {
     };
