@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "support/LoopbackOnly.h"
 #include "support/ScriptSurface.h"
 
 namespace SS = TestSupport::ScriptSurface;

@@ -4,11 +4,14 @@
 // Lua error with a text message, and the process survives. One test per class, so a crash names it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/LoopbackOnly.h"
 #include "support/ScriptSurface.h"
 #include "support/TempDir.h"
 
@@ -256,4 +259,20 @@ TEST(RegistrySweepCensus, EveryClassWithInstanceMembersHasAnObjectOrAListedReaso
         EXPECT_NE(it, NoInstanceExpected().end()) << name << " has no object to call its members on";
     }
     EXPECT_GT(members, 0);
+}
+
+// The sweep hands texts and numbers to members that take hosts: this process reaches nothing but
+// loopback, and resolves no name but "localhost".
+TEST(RegistrySweepCensus, NothingLeavesTheMachine) {
+    addrinfo* found = nullptr;
+    EXPECT_EQ(getaddrinfo("sweep", "80", nullptr, &found), EAI_NONAME);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in far{};
+    far.sin_family = AF_INET;
+    far.sin_port = htons(80);
+    inet_pton(AF_INET, "203.0.113.1", &far.sin_addr);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&far), sizeof far), -1);
+    EXPECT_EQ(errno, ENETUNREACH);
+    close(fd);
 }
