@@ -28,6 +28,8 @@
 #include "engine/AudioClip.h"
 #include "engine/ui/Font.h"
 #include "engine/Runtime.h"
+#include "engine/Shader.h"
+#include "engine/Timeline.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
 #include "lua/Lua.h"
@@ -38,6 +40,7 @@
 #include "platform/AppleSignInManager.h"
 #include "resources/ResourceManager.h"
 #include "ui/SoundManager.h"
+#include "ui/StyleRecords.h"
 #include "update/VersionManager.h"
 
 namespace TestSupport::ScriptSurface {
@@ -111,20 +114,42 @@ inline int ArgsOf(const Lua::OverloadSet& set) {
     return std::min(most, kMaxArgs);
 }
 
-// The members a class itself declares (its bases are swept as classes of their own).
+// The members a class itself declares (its bases are swept as classes of their own). Makers come
+// first: what constructors and statics give joins the objects the instance members run on.
 inline std::vector<Member> MembersOf(const Lua::ClassInfo& c) {
     std::vector<Member> out;
-    for (auto& [name, set] : c.methods) out.push_back({&c, Kind::Method, name, ArgsOf(*set)});
+    if (c.constructors) out.push_back({&c, Kind::New, "New", ArgsOf(*c.constructors)});
     for (auto& [name, set] : c.statics) out.push_back({&c, Kind::Static, name, ArgsOf(*set)});
-    for (auto& [name, p] : c.properties) {
-        if (p.get) out.push_back({&c, Kind::Get, name, 0});
-        if (p.set) out.push_back({&c, Kind::Set, name, 1});
-    }
     for (auto& [name, p] : c.staticProperties) {
         if (p.get) out.push_back({&c, Kind::StaticGet, name, 0});
         if (p.set) out.push_back({&c, Kind::StaticSet, name, 1});
     }
-    if (c.constructors) out.push_back({&c, Kind::New, "New", ArgsOf(*c.constructors)});
+    for (auto& [name, set] : c.methods) out.push_back({&c, Kind::Method, name, ArgsOf(*set)});
+    for (auto& [name, p] : c.properties) {
+        if (p.get) out.push_back({&c, Kind::Get, name, 0});
+        if (p.set) out.push_back({&c, Kind::Set, name, 1});
+    }
+    return out;
+}
+
+// What a class inherits: the instance members of its bases that it does not declare itself, to be
+// called on the class's own objects (a base's member may meet a state only a subclass has).
+inline std::vector<Member> InheritedMembersOf(const Lua::ClassInfo& c) {
+    std::vector<Member> out;
+    std::set<std::string> seen;
+    for (auto& m : MembersOf(c))
+        if (m.OnInstance()) seen.insert(m.name + (m.kind == Kind::Set ? "=" : ""));
+    std::vector<const Lua::ClassInfo*> todo;
+    for (auto& b : c.bases) todo.push_back(b.first);
+    std::set<const Lua::ClassInfo*> visited;
+    while (!todo.empty()) {
+        const Lua::ClassInfo* base = todo.back();
+        todo.pop_back();
+        if (!visited.insert(base).second) continue;
+        for (auto& m : MembersOf(*base))
+            if (m.OnInstance() && seen.insert(m.name + (m.kind == Kind::Set ? "=" : "")).second) out.push_back(m);
+        for (auto& b : base->bases) todo.push_back(b.first);
+    }
     return out;
 }
 
@@ -170,6 +195,9 @@ public:
         using namespace HostFramework;
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "package/Lua");
+        // Relative paths that scripts hand over land in the world's folder, not where the test runs.
+        cwd_ = fs::current_path();
+        fs::current_path(dir_);
         fs::copy(std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua/Binding", dir_ / "package/Lua/Binding",
                  fs::copy_options::recursive);
         rt_ = std::make_unique<Engine::Runtime>();
@@ -209,6 +237,7 @@ public:
         rt_.reset();
         Lua::SearchPaths::Clear();
         std::error_code ec;
+        std::filesystem::current_path(cwd_, ec);
         std::filesystem::remove_all(dir_, ec);
     }
     World(const World&) = delete;
@@ -250,17 +279,26 @@ public:
         return live;
     }
 
-    // Makes objects of classes that have none yet: constructors without arguments, then what the
-    // getters without arguments give. Members left out stay out.
+    // Makes objects of classes that have none yet: constructors and statics, then what the getters
+    // without arguments give. Members left out stay out.
     void Harvest(const std::vector<const Lua::ClassInfo*>& classes) {
         for (int round = 0; round < 2; ++round)
             for (auto* c : classes)
                 for (auto& m : MembersOf(*c)) {
                     if (IsExcluded(m)) continue;
-                    const bool maker = m.kind == Kind::New || m.kind == Kind::StaticGet ||
+                    const bool maker = m.kind == Kind::New || m.kind == Kind::StaticGet || (round == 0 && m.kind == Kind::Static && IsMakerName(m.name)) ||
                                        (round == 1 && (m.kind == Kind::Get || (m.kind == Kind::Method && m.maxArgs == 0 &&
                                                                                IsGetterName(m.name))));
                     if (!maker) continue;
+                    if (!m.OnInstance() && m.maxArgs > 0) {
+                        // Makers that want arguments: none, or a text, a number, a table or a function
+                        // in every place.
+                        for (int v : {0, int(Text), int(Zero), int(EmptyTable), int(Function)}) {
+                            Call(m, 0, std::vector<int>(v ? size_t(m.maxArgs) : 0, v));
+                            if (!Intact()) return;
+                        }
+                        continue;
+                    }
                     if (m.OnInstance()) {
                         for (int t : TargetsOf(*c)) {
                             if (Entry(t).dead) continue;
@@ -334,6 +372,11 @@ private:
     }
 
     static bool IsGetterName(const std::string& n) { return n.rfind("Get", 0) == 0 || n.rfind("get", 0) == 0; }
+    static bool IsMakerName(const std::string& n) {
+        for (const char* p : {"Get", "Create", "Open", "Load", "Find", "Start", "Post", "Head"})
+            if (n.rfind(p, 0) == 0) return true;
+        return false;
+    }
 
 
     void Push(int slot) {
@@ -354,6 +397,16 @@ private:
 
     // Keeps the host object at `index` unless its class has enough already.
     void Adopt(int index, Origin origin, bool dead = false) {
+        if (lua_type(L_, index) == LUA_TTABLE) {
+            // The first few elements of a list result.
+            const int list = index < 0 ? lua_gettop(L_) + 1 + index : index;
+            for (int i = 1; i <= 8; ++i) {
+                lua_rawgeti(L_, list, i);
+                if (Lua::detail::ToBox(L_, -1)) Adopt(-1, origin, dead);
+                lua_pop(L_, 1);
+            }
+            return;
+        }
         Lua::Box* b = Lua::detail::ToBox(L_, index);
         if (!b || b->Dead() != dead) return;
         if (origin == Origin::Made) {
@@ -437,10 +490,61 @@ private:
                    std::make_shared<Engine::VideoClip>("Sweep-Video", 16, 1.0),
                    std::make_shared<Engine::AudioClip>("Sweep-Audio", 16),
                    std::make_shared<Engine::UI::FixedFont>("Sweep-Font")};
-        for (auto& a : assets_) AdoptObject(a.get(), Origin::Active);
+        assets_.push_back(std::make_shared<Engine::Template>("Sweep-Template", nlohmann::json::object()));
+        assets_.push_back(std::make_shared<Engine::DataAsset>("Sweep-Data"));
+        assets_.push_back(std::make_shared<Engine::Shader>("Sweep-Shader", nullptr));
+        // One timeline per kind of track, so a kind this build lacks costs only its own.
+        for (const char* tracks : {
+                 R"([{"type": "HostFramework.PlayableVideoTrack", "name": "Video", "clips": [{"name": "v", "start": 0,
+                     "duration": 4, "asset": {"type": "HostFramework.PlayableVideoAsset", "Clip": "sweep", "Offset": 0}}]}])",
+                 R"([{"type": "HostFramework.SubtitlesControlTrack", "name": "Subs", "clips": [{"name": "s", "start": 0,
+                     "duration": 4, "asset": {"type": "HostFramework.SubtitlesControlClip", "template": {}}}]}])",
+                 R"([{"type": "Engine.Timeline.AnimationTrack", "name": "Anim", "clips": [{"name": "a", "start": 0,
+                     "duration": 1, "asset": {"type": "Engine.Timeline.AnimationPlayableAsset"}}]}])",
+                 R"([{"type": "Engine.Timeline.TransformTweenTrack", "name": "Tween", "clips": [{"name": "t", "start": 0,
+                     "duration": 1, "asset": {"type": "Engine.Timeline.TransformTweenClip"}}]}])"}) {
+            try {
+                nlohmann::json data = {{"tracks", nlohmann::json::parse(tracks)},
+                                       {"markers", nlohmann::json::parse(R"([{"type": "Engine.Timeline.SignalEmitter",
+                                           "name": "Boom", "time": 1}, {"type": "Engine.Timeline.Marker", "name": "m"}])")}};
+                assets_.push_back(std::make_shared<Engine::TimelineAsset>("Sweep-Timeline", data));
+            } catch (const std::exception&) {
+            }
+        }
+        for (auto& a : assets_) {
+            AdoptObject(a.get(), Origin::Active);
+            // The parts of a timeline, as the director hands them out.
+            if (auto* timeline = dynamic_cast<Engine::TimelineAsset*>(a.get())) {
+                for (auto& track : timeline->GetOutputTracks()) {
+                    AdoptObject(track.get(), Origin::Active);
+                    for (auto& clip : track->GetClips()) {
+                        AdoptObject(clip.get(), Origin::Active);
+                        if (clip->asset) AdoptObject(clip->asset.get(), Origin::Active);
+                    }
+                    bindings_.push_back(std::make_shared<Engine::PlayableBinding>(track->name(), track.get()));
+                    AdoptObject(bindings_.back().get(), Origin::Active);
+                }
+                if (auto* markers = timeline->markerTrack())
+                    for (auto& m : markers->GetMarkers()) AdoptObject(m.get(), Origin::Active);
+            }
+        }
+        AdoptShared(std::make_shared<HostFramework::TextType>());
+        AdoptShared(std::make_shared<HostFramework::FontSizeType>());
         auto doomed = std::make_shared<Engine::TextAsset>("Sweep-Gone-Text", "");
         AdoptDestroyed(doomed.get(), doomed.get());
         Pump(1);
+    }
+
+    // A record the scripts receive from lists; the box owns it.
+    template <class T>
+    void AdoptShared(std::shared_ptr<T> p) {
+        const int base = lua_gettop(L_);
+        try {
+            Lua::Stack<std::shared_ptr<T>>::Push(L_, p);
+            Adopt(-1, Origin::Active);
+        } catch (const std::exception&) {
+        }
+        lua_settop(L_, base);
     }
 
     // Boxes `o` while it lives, then destroys `holder` (o or its object) so the box reads destroyed.
@@ -464,7 +568,7 @@ private:
         return out;
     }
 
-    std::filesystem::path dir_;
+    std::filesystem::path dir_, cwd_;
     std::unique_ptr<Engine::Runtime> rt_;
     Engine::Ref<HostFramework::LuaManager> host_;  // a call may destroy it
     Lua::State* state_ = nullptr;
@@ -472,6 +576,7 @@ private:
     int driver_ = LUA_NOREF, values_ = LUA_NOREF, pool_table_ = LUA_NOREF;
     std::vector<Pooled> pool_;
     std::vector<std::shared_ptr<Engine::Object>> assets_;
+    std::vector<std::shared_ptr<Engine::PlayableBinding>> bindings_;
 };
 
 }  // namespace TestSupport::ScriptSurface

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -23,54 +24,32 @@ namespace {
 // census fails when a class without an instance is not listed, so the list cannot grow unseen.
 const std::map<std::string, std::string>& NoInstanceExpected() {
     static const std::map<std::string, std::string> list = {
-        {"HostFramework.CommandUrl",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
         {"HostFramework.DatabaseJob",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
-        {"HostFramework.SqliteDatabase",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+        {"HostFramework.DatabaseQueryJob",
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+        {"HostFramework.DatabaseNonQueryJob",
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
         {"HostFramework.ThreadJob",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
-        {"Engine.WebRequest",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
-        {"HostFramework.VersionRoutine",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
-        {"HostFramework.LoadTask",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
-        {"HostFramework.BundleTask",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
         {"Engine.AssetBundleCreateRequest",
-         "made only by a call with working arguments (a file, an address, a database, a job function); the sweep passes none"},
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+        {"HostFramework.VersionRoutine",
+         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
         {"HostFramework.VersionManager.MessageStruct",
          "made only by the update check from a server reply"},
         {"Engine.AssetBundle",
          "an asset read from a bundle file; the sweep opens no bundle"},
         {"Engine.AssetBundleManifest",
          "an asset read from a bundle file; the sweep opens no bundle"},
-        {"HostFramework.PlayableVideoAsset",
-         "an asset read from a bundle file; the sweep opens no bundle"},
         {"HostFramework.SubtitlesAsset",
+         "an asset read from a bundle file; the sweep opens no bundle"},
+        {"Engine.Material",
          "an asset read from a bundle file; the sweep opens no bundle"},
         {"Engine.RenderTexture",
          "made only by the renderer stand-in for a camera or video player that draws"},
-        {"Engine.Material",
-         "an asset read from a bundle file; the sweep opens no bundle"},
         {"Engine.UI.Font",
          "a font read from a bundle or the built-in resources; the fixed-advance stand-in is not boxed as it"},
-        {"Engine.Timeline.TrackAsset",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.TimelineClip",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.AnimationPlayableAsset",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.TransformTweenClip",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.PlayableBinding",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.Marker",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
-        {"Engine.Timeline.SignalEmitter",
-         "a part of a timeline asset read from a bundle; the sweep opens no bundle"},
     };
     return list;
 }
@@ -212,7 +191,7 @@ std::vector<size_t> AllClassIndexes() {
 bool HasInstanceMembers(const Lua::ClassInfo& c) {
     for (auto& m : SS::MembersOf(c))
         if (m.OnInstance()) return true;
-    return false;
+    return !SS::InheritedMembersOf(c).empty();
 }
 
 class RegistrySweep : public ::testing::TestWithParam<size_t> {};
@@ -223,9 +202,11 @@ TEST_P(RegistrySweep, EveryMemberEndsInAResultOrAScriptError) {
     const Lua::ClassInfo& cls = *Lua::AllClasses()[GetParam()];
     Sweeper s(cls);
     for (auto& m : SS::MembersOf(cls)) s.SweepMember(m);
+    const int own = s.tally().members;
+    for (auto& m : SS::InheritedMembersOf(cls)) s.SweepMember(m);
     const Tally& t = s.tally();
-    std::printf("[sweep] %s: %d members (%d left out), %d calls: %d results, %d script errors\n", cls.name.c_str(),
-                t.members, t.skipped, t.calls, t.ok, t.errors);
+    std::printf("[sweep] %s: %d members and %d inherited (%d left out), %d calls: %d results, %d script errors\n",
+                cls.name.c_str(), own, t.members - own, t.skipped, t.calls, t.ok, t.errors);
     if (!t.noTarget.empty()) {
         EXPECT_TRUE(NoInstanceExpected().count(cls.name)) << cls.name << " has no object to call its members on";
     }
@@ -240,17 +221,19 @@ TEST(RegistrySweepCensus, EveryClassWithInstanceMembersHasAnObjectOrAListedReaso
     SS::World world(dir.path() / "world");
     world.Harvest({Lua::AllClasses().begin(), Lua::AllClasses().end()});
     ASSERT_TRUE(world.Intact());
-    int members = 0, left = 0;
+    int members = 0, left = 0, inherited = 0;
     std::vector<std::string> without;
     for (auto* c : Lua::AllClasses()) {
         for (auto& m : SS::MembersOf(*c)) {
             ++members;
             left += SS::IsExcluded(m);
         }
+        inherited += int(SS::InheritedMembersOf(*c).size());
         if (HasInstanceMembers(*c) && world.TargetsOf(*c).empty()) without.push_back(c->name);
     }
-    std::printf("[sweep] registry: %zu classes, %d members (%d left out: %zu awaiting mends, %zu ending the process)\n",
-                Lua::AllClasses().size(), members, left, SS::AwaitingMendsOnOtherBranches().size(),
+    std::printf("[sweep] registry: %zu classes, %d members, %d more called as inherited (%d left out: %zu awaiting mends, "
+                "%zu ending the process)\n",
+                Lua::AllClasses().size(), members, inherited, left, SS::AwaitingMendsOnOtherBranches().size(),
                 SS::SkippedBecauseTheyEndTheProcess().size());
     std::printf("[sweep] %zu classes with instance members have no object to call them on\n", without.size());
     for (auto& name : without) {
@@ -258,6 +241,9 @@ TEST(RegistrySweepCensus, EveryClassWithInstanceMembersHasAnObjectOrAListedReaso
         std::printf("[sweep]   %s: %s\n", name.c_str(), it == NoInstanceExpected().end() ? "(not listed)" : it->second.c_str());
         EXPECT_NE(it, NoInstanceExpected().end()) << name << " has no object to call its members on";
     }
+    // The list holds no class that has objects now.
+    for (auto& [name, why] : NoInstanceExpected())
+        EXPECT_NE(std::find(without.begin(), without.end(), name), without.end()) << name << " has objects now: unlist it";
     EXPECT_GT(members, 0);
 }
 
