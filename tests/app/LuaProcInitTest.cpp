@@ -142,4 +142,26 @@ TEST_F(ProcInitTest, AScriptRunningProcInitAgainRestartsTheHostAfterItsCall) {
     EXPECT_TRUE(GameManager::initialize);
 }
 
+// A game manager on an object that was never active has no state machine yet: the scripts' switches
+// are null-reference errors, and the manager switches once it is awake.
+TEST_F(ProcInitTest, AGameManagerThatHasNotAwokenRefusesToSwitchUntilItHas) {
+    lua->InitStart();
+    Engine::SceneObject* idle = Engine::SceneObject::Create("Idle");
+    idle->SetActive(false);
+    auto* sleeper = idle->AddComponent<GameManager>();
+    lua->lua->SetGlobal("sleeper", static_cast<GameManager*>(sleeper));
+    for (const char* call : {"sleeper:ChangeState(HostFramework.ProcRestartHost(), false)",
+                             "sleeper:ChangeLuaState({ __cname = 'S' }, true)", "sleeper:ChangeLuaState({}, false)",
+                             "sleeper:CurrentStateName()"}) {
+        SCOPED_TRACE(call);
+        Eval(std::string("ok, err = pcall(function() ") + call + " end)");
+        EXPECT_FALSE(Eval("return ok").AsBool());
+        EXPECT_NE(Eval("return tostring(err)").AsText().find("Object reference not set"), std::string::npos);
+    }
+    EXPECT_TRUE(Eval("return sleeper:CurrentState() == nil").AsBool());
+    idle->SetActive(true);
+    Eval("sleeper:ChangeLuaState({ __cname = 'S' }, false)");
+    EXPECT_EQ(sleeper->CurrentStateName(), "S");
+}
+
 }  // namespace
