@@ -25,15 +25,23 @@ void GameManager::Awake() {
     mCtrl = std::make_unique<Ctrl>();
 }
 
+// The state machine is made by Awake: a manager on an object that was never active has none yet.
+Ctrl& GameManager::Machine() const {
+    if (!mCtrl) throw Engine::NullReference("Object reference not set to an instance of an object");
+    return *mCtrl;
+}
+
 void GameManager::ChangeState(std::shared_ptr<Proc> nextState, bool force) {
     if (!nextState) throw Engine::ArgumentError("nextState");
+    Ctrl& machine = Machine();
     if (!force) {
         if (Proc* cur = CurrentState(); cur && cur->type() == nextState->type()) return;
     }
-    mCtrl->changeProc(std::move(nextState));
+    machine.changeProc(std::move(nextState));
 }
 
 void GameManager::ChangeLuaState(Lua::Table table, bool force) {
+    Ctrl& machine = Machine();
     if (!force) {
         if (Proc* cur = CurrentState()) {
             Lua::Value name = table ? table.Get<Lua::Value>("__cname") : Lua::Value();
@@ -45,7 +53,7 @@ void GameManager::ChangeLuaState(Lua::Table table, bool force) {
             }
         }
     }
-    mCtrl->changeProc(std::make_shared<LuaProc>(std::move(table)));
+    machine.changeProc(std::make_shared<LuaProc>(std::move(table)));
 }
 
 std::optional<std::string> GameManager::CurrentStateName() const {

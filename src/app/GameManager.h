@@ -39,6 +39,8 @@ public:
     Ctrl* ctrl() const { return mCtrl.get(); }
 
 private:
+    Ctrl& Machine() const;
+
     std::unique_ptr<Ctrl> mCtrl;
 };
 
