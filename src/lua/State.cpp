@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -367,6 +369,9 @@ int State::LuaWait(lua_State* L) {
             if (!handle.ptr || !handle.cls->toWaitable) throw Engine::ArgumentError("Wait.Handle needs a host handle");
         } else {
             amount = lua_tonumber(L, 2);
+            if (std::isnan(amount)) throw Engine::ArgumentError("the wait's amount is not a number");
+            // Counts become ints in the hosts: more frames than an int holds is waiting for good.
+            if (kind != WaitHost::Seconds) amount = std::clamp(amount, 0.0, double(std::numeric_limits<int>::max()));
         }
         s->waitHost_->BeginWait(WaitHost::Kind(kind), amount, handle, Ref(L, 3));
         return 0;
