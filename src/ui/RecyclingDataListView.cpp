@@ -26,6 +26,11 @@ void RecyclingDataListView::SetPrefab(Engine::Template* t) {
 }
 
 void RecyclingDataListView::RefreshDelCell(int curCount) {
+    // What is in view is read first: from a cell's callback it waits for the running change.
+    Change([this, curCount] { RefreshDelCellNow(curCount); });
+}
+
+void RecyclingDataListView::RefreshDelCellNow(int curCount) {
     float firstOffset = 0, lastOffset = 0;
     const int first = GetFirstItem(firstOffset);
     const int last = GetLastItem(lastOffset);

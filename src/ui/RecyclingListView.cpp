@@ -73,6 +73,11 @@ void RecyclingListView::LateUpdate() {
 }
 
 void RecyclingListView::RefillCells(int startItem, bool fillViewRect, float contentOffset, bool needCorrect, bool /*needAnim*/) {
+    // The correction reads the cells in view: from a cell's callback it waits for the running change.
+    Change([=, this] { RefillCellsNow(startItem, fillViewRect, contentOffset, needCorrect); });
+}
+
+void RecyclingListView::RefillCellsNow(int startItem, bool fillViewRect, float contentOffset, bool needCorrect) {
     auto* c = content.get();
     if (needCorrect && c && c->gameObject()->childCount() > 0) {
         const float size = FirstCellSize();

@@ -11,6 +11,15 @@
 
 namespace Engine::UI {
 
+namespace {
+// Marks a call into a provider or a cell, whose callbacks may ask the list for changes.
+struct Handing {
+    int& count;
+    explicit Handing(int& c) : count(++c) {}
+    ~Handing() { --count; }
+};
+}  // namespace
+
 void RecyclingList::SetProviders(ListCellProvider* cells, ListDataProvider* data) {
     cells_ = cells;
     data_ = data;
@@ -97,12 +106,17 @@ SceneObject* RecyclingList::TakeCell(int item) {
         cell = pool_.back().get();
         pool_.pop_back();
     }
-    if (!cell && cells_) cell = cells_->GetObject(item);
+    if (!cell && cells_) {
+        Handing handing(handing_);
+        cell = cells_->GetObject(item);
+    }
+    CheckNotGone();
     if (!cell) throw NullReference("RecyclingList: the cell provider gave no cell");
     return cell;
 }
 
 void RecyclingList::PlaceCell(SceneObject* cell, int item) {
+    Handing handing(handing_);
     auto* c = content.get();
     if (cell->parent() != c->gameObject()) cell->SetParent(c->gameObject());
     if (!cell->activeSelf()) cell->SetActive(true);
@@ -114,6 +128,7 @@ void RecyclingList::PlaceCell(SceneObject* cell, int item) {
     const glm::vec2 step = cellSize_ + spacing;
     r->anchoredPosition = vertical ? glm::vec2(across * step.x, -line * step.y) : glm::vec2(line * step.x, -across * step.y);
     if (data_) data_->ProvideData(cell, item);
+    CheckNotGone();
 }
 
 void RecyclingList::AddLineAtEnd() {
@@ -160,12 +175,23 @@ void RecyclingList::RemoveLineAtEnd() {
 }
 
 void RecyclingList::ReleasePool() {
-    for (auto& cell : pool_)
+    Handing handing(handing_);
+    for (auto& cell : pool_) {
         if (auto* obj = cell.get(); obj && cells_) cells_->ReturnObject(obj);
+        CheckNotGone();
+    }
     pool_.clear();
 }
 
+void RecyclingList::CheckNotGone() const {
+    if (IsDestroyed() || !content) throw Gone{};
+}
+
 void RecyclingList::UpdateItems() {
+    Change([this] { UpdateItemsNow(); });
+}
+
+void RecyclingList::UpdateItemsNow() {
     if (!content) return;
     PrepareContent();
     const float view = viewSize()[axis()];
@@ -194,10 +220,12 @@ void RecyclingList::UpdateItems() {
 }
 
 void RecyclingList::ClearCells() {
-    for (auto& c : shown_) pool_.push_back(c.obj);
-    shown_.clear();
-    itemTypeStart_ = itemTypeEnd_ = 0;
-    ReleasePool();
+    Change([this] {
+        for (auto& c : shown_) pool_.push_back(c.obj);
+        shown_.clear();
+        itemTypeStart_ = itemTypeEnd_ = 0;
+        ReleasePool();
+    });
 }
 
 bool RecyclingList::BeginRefill() {
@@ -221,6 +249,10 @@ void RecyclingList::EndRefill(float s) {
 }
 
 void RecyclingList::Refill(int startItem, bool fillViewRect, float contentOffset) {
+    Change([this, startItem, fillViewRect, contentOffset] { RefillNow(startItem, fillViewRect, contentOffset); });
+}
+
+void RecyclingList::RefillNow(int startItem, bool fillViewRect, float contentOffset) {
     if (!BeginRefill()) return;
     const int per = std::max(1, contentConstraintCount);
     startItem = std::max(0, startItem);
@@ -242,6 +274,10 @@ void RecyclingList::Refill(int startItem, bool fillViewRect, float contentOffset
 }
 
 void RecyclingList::RefillFromEnd() {
+    Change([this] { RefillFromEndNow(); });
+}
+
+void RecyclingList::RefillFromEndNow() {
     if (!BeginRefill()) return;
     const int per = std::max(1, contentConstraintCount);
     if (totalCount <= 0) {
@@ -255,6 +291,15 @@ void RecyclingList::RefillFromEnd() {
     const float s = std::max(0.f, LineEnd(Line(itemTypeEnd_ - 1)) - view);
     while (itemTypeStart_ > 0 && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
     EndRefill(s);
+}
+
+void RecyclingList::RunDeferred() {
+    // Each may defer more from its own callbacks; those run after it, in order.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        auto next = std::move(deferred_[i]);
+        next();
+    }
+    deferred_.clear();
 }
 
 int RecyclingList::GetFirstItem(float& offset) const {
