@@ -44,7 +44,7 @@ void RecyclingDataListView::RefreshDelCellNow(int curCount) {
         return;
     }
     // The first item in view may be gone with the deleted ones.
-    const int start = std::clamp(first, 0, std::max(0, curCount - 1));
+    const int start = std::clamp(first, 0, curCount > 0 ? curCount - 1 : 0);
     RefillCells(start, false, start == first ? firstOffset : 0, false, false);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/RecyclingListView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -86,14 +88,17 @@ void RecyclingListView::RefillCellsNow(int startItem, bool fillViewRect, float c
             const float view = viewSize()[axis()];
             const int per = std::max(1, contentConstraintCount);
             const float fit = view / size * float(per);
-            if (fit > float(totalCount - startItem)) {
+            // Start and count are the scripts' numbers: their difference and the step back are
+            // worked out wide, so neither overflows.
+            if (fit > float(int64_t(totalCount) - startItem)) {
                 if (totalCount % per == 0) {
                     Engine::Log::Info("in RefillCellsFromEnd");
                     RefillFromEnd();
                     return;
                 }
                 Engine::Log::Info("out RefillCellsFromEnd");
-                startItem = std::max(0, startItem - int((view / size - 1.f) * float(per)));
+                const double back = std::trunc((double(view) / size - 1.0) * per);
+                startItem = int(std::max(0.0, double(startItem) - back));
             }
         }
     }

@@ -182,4 +182,37 @@ TEST_F(RecyclingListScriptTest, ACellsCallbackThatDestroysTheListEndsTheChangeQu
     }
 }
 
+// Counts, starts and positions are the scripts' numbers, up to the ends of the integer range: the
+// list's arithmetic on them does not overflow, it shows the item they ask for (positions that far
+// out are beyond a float's cell precision, so only that item is checked), and it makes no more
+// cells than its view holds.
+TEST_F(RecyclingListScriptTest, ExtremeCountsStartsAndPositionsShowTheItemTheyAskFor) {
+    struct Case {
+        const char* script;
+        int item;  // shown first, or -1: nothing shown
+    } cases[] = {
+        {"list.totalCount = 2147483647; list:RefillCells(2147483640)", 2147483640},
+        {"list.totalCount = 2147483647; list.contentConstraintCount = 2; list:RefillCells(2147483640)", 2147483640},
+        {"list.totalCount = 2147483647; list:RefillCells(2147483000, false, 0, true)", 2147483000},
+        {"list.totalCount = 2147483647; list:ScrollToCell(2147483646, 0)", 2147483646},
+        {"list:RefillCells(-2147483648, false, 0, true)", 0},
+        {"list.verticalNormalizedPosition = -1e30", 39},
+        {"list.totalCount = -2147483648; list:RefreshDelCell(-2147483648)", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        NewListWithCellCallbacks();
+        host_.state->DoString(c.script);
+        rt.StepFrames(1);
+        const std::vector<int> shown = list_->ShownItems();
+        if (c.item < 0) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), c.item);
+        EXPECT_LE(shown.size(), 14u);
+    }
+}
+
 }  // namespace

@@ -26,8 +26,9 @@ void RecyclingList::SetProviders(ListCellProvider* cells, ListDataProvider* data
 }
 
 int RecyclingList::lineCount() const {
-    const int per = std::max(1, contentConstraintCount);
-    return totalCount <= 0 ? 0 : (totalCount + per - 1) / per;
+    // Counts and cells per line come from scripts: the rounding up must not overflow.
+    const int64_t per = std::max(1, contentConstraintCount);
+    return totalCount <= 0 ? 0 : int((int64_t(totalCount) + per - 1) / per);
 }
 
 glm::vec2 RecyclingList::ContentSize() const {
@@ -133,7 +134,7 @@ void RecyclingList::PlaceCell(SceneObject* cell, int item) {
 
 void RecyclingList::AddLineAtEnd() {
     const int per = std::max(1, contentConstraintCount);
-    const int stop = std::min(totalCount, (Line(itemTypeEnd_) + 1) * per);
+    const int stop = int(std::min<int64_t>(totalCount, (int64_t(Line(itemTypeEnd_)) + 1) * per));
     while (itemTypeEnd_ < stop) {
         const int item = itemTypeEnd_;
         SceneObject* cell = TakeCell(item);
@@ -210,9 +211,12 @@ void RecyclingList::UpdateItemsNow() {
     while (!shown_.empty() && LineStart(Line(itemTypeEnd_ - 1)) >= s + view) RemoveLineAtEnd();
     if (shown_.empty()) {
         // Nothing left in view: start again from the line at the view's start.
+        // The position may be anything a script set; the line is clamped before it becomes an int.
         const float stride = Stride();
-        const int line = stride > 0 ? std::max(0, int(std::floor(s / stride))) : 0;
-        itemTypeStart_ = itemTypeEnd_ = std::min(line, std::max(0, lineCount() - 1)) * std::max(1, contentConstraintCount);
+        const float at = stride > 0 ? std::floor(s / stride) : 0.f;
+        const int last = std::max(0, lineCount() - 1);
+        const int line = at > 0 ? int(std::min(double(at), double(last))) : 0;
+        itemTypeStart_ = itemTypeEnd_ = line * std::max(1, contentConstraintCount);
     }
     while (itemTypeStart_ > 0 && !shown_.empty() && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
     while (itemTypeEnd_ < totalCount && (shown_.empty() || LineEnd(Line(itemTypeEnd_ - 1)) < s + view)) AddLineAtEnd();
