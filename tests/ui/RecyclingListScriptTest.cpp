@@ -215,4 +215,29 @@ TEST_F(RecyclingListScriptTest, ExtremeCountsStartsAndPositionsShowTheItemTheyAs
     }
 }
 
+TEST_F(RecyclingListScriptTest, AViewThatWouldNeedThousandsOfCellsIsAScriptError) {
+    auto flat = std::make_shared<Template>(
+        "Flat", nlohmann::json{{"name", "Flat"}, {"components", {{{"type", "Engine.UI.RectTransform"}, {"fields", {{"sizeDelta", {300, 0}}}}}}}});
+    host_.state->SetGlobal("flat", static_cast<Asset*>(flat.get()));
+    struct Case {
+        const char* script;  // on a new list
+        bool refused;
+    } cases[] = {
+        {"list.prefab = cell; list.totalCount = 20000; list.contentConstraintCount = 20000; list:RefillCells()", true},
+        {"list.prefab = flat; list.totalCount = 20000; list:RefillCells()", true},
+        {"list.prefab = flat; list.totalCount = 4096; list:RefillCells()", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        NewList();
+        host_.state->DoString(std::string("ok, err = pcall(function() ") + c.script + " end)");
+        EXPECT_EQ(!host_.state->DoString("return ok")[0].AsBool(), c.refused);
+        if (c.refused) {
+            EXPECT_NE(host_.state->DoString("return tostring(err)")[0].AsText().find("is more than 4096"), std::string::npos);
+        }
+        EXPECT_LE(list_->content->gameObject()->childCount(), 4096u);
+        DestroyImmediate(list_->gameObject());
+    }
+}
+
 }  // namespace

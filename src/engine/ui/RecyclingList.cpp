@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -132,9 +133,17 @@ void RecyclingList::PlaceCell(SceneObject* cell, int item) {
     CheckNotGone();
 }
 
+void RecyclingList::CheckRoomFor(int64_t more) const {
+    if (int64_t(shown_.size()) + more > kMaxShownCells)
+        throw ArgumentError("RecyclingList: showing " + std::to_string(int64_t(shown_.size()) + more) + " cells (" +
+                            std::to_string(totalCount) + " items, " + std::to_string(contentConstraintCount) +
+                            " a line) is more than " + std::to_string(kMaxShownCells));
+}
+
 void RecyclingList::AddLineAtEnd() {
     const int per = std::max(1, contentConstraintCount);
     const int stop = int(std::min<int64_t>(totalCount, (int64_t(Line(itemTypeEnd_)) + 1) * per));
+    CheckRoomFor(int64_t(stop) - itemTypeEnd_);
     while (itemTypeEnd_ < stop) {
         const int item = itemTypeEnd_;
         SceneObject* cell = TakeCell(item);
@@ -148,6 +157,7 @@ void RecyclingList::AddLineAtEnd() {
 void RecyclingList::AddLineAtStart() {
     const int per = std::max(1, contentConstraintCount);
     const int from = (Line(itemTypeStart_ - 1)) * per;
+    CheckRoomFor(int64_t(itemTypeStart_) - from);
     for (int item = itemTypeStart_ - 1; item >= from; --item) {
         SceneObject* cell = TakeCell(item);
         shown_.insert(shown_.begin(), {Ref<SceneObject>(cell), item});

@@ -9,6 +9,7 @@
 // running change is done.
 #include <glm/vec2.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,6 +35,11 @@ public:
 class RecyclingList : public ScrollRect, public Describable {
     ENGINE_TYPE_NAME("Engine.UI.RecyclingList")
 public:
+    // The most cells in view at once. Far more than a screen shows; a count and a line length from
+    // the scripts (or cells of no size) that would need more are an ArgumentError, not millions of
+    // objects made in one frame.
+    static constexpr int kMaxShownCells = 4096;
+
     int totalCount = 0;
     int contentConstraintCount = 1;  // cells per line
     glm::vec2 spacing{0.f};
@@ -99,6 +105,7 @@ private:
     void RefillNow(int startItem, bool fillViewRect, float contentOffset);
     void RefillFromEndNow();
     void RunDeferred();
+    void CheckRoomFor(int64_t more) const;
     void AddLineAtEnd();
     void AddLineAtStart();
     void RemoveLineAtStart();
