@@ -25,23 +25,23 @@ void GameManager::Awake() {
     mCtrl = std::make_unique<Ctrl>();
 }
 
-// The state machine is made in Awake; before it (an inactive object) there is nothing to switch.
-Ctrl& GameManager::RequireCtrl() const {
+// The state machine is made by Awake: a manager on an object that was never active has none yet.
+Ctrl& GameManager::Machine() const {
     if (!mCtrl) throw Engine::NullReference("Object reference not set to an instance of an object");
     return *mCtrl;
 }
 
 void GameManager::ChangeState(std::shared_ptr<Proc> nextState, bool force) {
     if (!nextState) throw Engine::ArgumentError("nextState");
-    Ctrl& ctrl = RequireCtrl();
+    Ctrl& machine = Machine();
     if (!force) {
         if (Proc* cur = CurrentState(); cur && cur->type() == nextState->type()) return;
     }
-    ctrl.changeProc(std::move(nextState));
+    machine.changeProc(std::move(nextState));
 }
 
 void GameManager::ChangeLuaState(Lua::Table table, bool force) {
-    Ctrl& ctrl = RequireCtrl();
+    Ctrl& machine = Machine();
     if (!force) {
         if (Proc* cur = CurrentState()) {
             Lua::Value name = table ? table.Get<Lua::Value>("__cname") : Lua::Value();
@@ -53,7 +53,7 @@ void GameManager::ChangeLuaState(Lua::Table table, bool force) {
             }
         }
     }
-    ctrl.changeProc(std::make_shared<LuaProc>(std::move(table)));
+    machine.changeProc(std::make_shared<LuaProc>(std::move(table)));
 }
 
 std::optional<std::string> GameManager::CurrentStateName() const {

@@ -39,8 +39,9 @@ public:
     Ctrl* ctrl() const { return mCtrl.get(); }
 
 private:
+    Ctrl& Machine() const;
+
     std::unique_ptr<Ctrl> mCtrl;
-    Ctrl& RequireCtrl() const;
 };
 
 }  // namespace HostFramework

@@ -23,6 +23,8 @@ std::string Trim(const std::string& s) {
 
 Lua::Table AsTable(const Lua::Value& v, const std::string& what) {
     const Lua::Ref* r = v.AsRef();
+    // A table of a state closed meanwhile (by the module that made it) reads as unset.
+    if (r && !*r) throw Engine::NullReference("Object reference not set to an instance of an object");
     if (!r || r->Type() != LUA_TTABLE) throw Engine::InvalidCast(what + " is not a table");
     return Lua::Table(*r);
 }
@@ -44,13 +46,19 @@ void LuaBehaviour::Awake() {
 void LuaBehaviour::Init() {
     auto* mgr = AppFacade::Instance().GetManager<HostFramework::LuaManager>(ManagerName::Lua);
     if (!mgr || !mgr->lua) return;
-    Lua::State& s = *mgr->lua;
-    Lua::Table names = AsTable(s.Require(LuaModulesName), LuaModulesName);
+    // A module that is required may close the host: the state is looked up again after each one.
+    const Engine::Ref<HostFramework::LuaManager> host(mgr);
+    auto state = [&host]() -> Lua::State& {
+        HostFramework::LuaManager* m = host.get();
+        if (!m || !m->lua) throw Engine::NullReference("Object reference not set to an instance of an object");
+        return *m->lua;
+    };
+    Lua::Table names = AsTable(state().Require(LuaModulesName), LuaModulesName);
     Lua::Value path = names.Get<Lua::Value>(LuaClassName + "_M");
     if (!path.IsNil() && path.kind() != Lua::Value::Kind::Text)
         throw Engine::InvalidCast(LuaClassName + "_M is not a module path");
     // A class missing from the table has no path; require reports that itself.
-    Lua::Value module = s.GetFunction("require").Call<Lua::Value>(path);
+    Lua::Value module = state().GetFunction("require").Call<Lua::Value>(path);
     Lua::Value created = AsTable(module, path.AsText()).Get<Lua::Function>("new").Call<Lua::Value>();
     if (created.IsNil()) {
         Engine::Log::Error("Create Lua Class Failed");

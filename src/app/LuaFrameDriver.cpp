@@ -12,8 +12,8 @@ bool LuaFrameDriver::Fetch(const char* name, Beat& beat) {
 }
 
 void LuaFrameDriver::Start() {
-    if (!state_) return;
     for (auto [name, beat] : {std::pair{"UpdateBeat", &update_}, {"LateUpdateBeat", &late_}, {"FixedUpdateBeat", &fixed_}}) {
+        if (!state_) return;  // closed by a script that a lookup ran
         if (!Fetch(name, *beat)) {
             Release();
             Engine::Destroy(this);
@@ -23,16 +23,17 @@ void LuaFrameDriver::Start() {
     ready_ = true;
 }
 
+// A beat may close the host (Release clears state_), so the step after it looks again.
 void LuaFrameDriver::Update() {
     if (!ready_) return;
     const auto& clock = Engine::Runtime::Current().clock();
     try {
         update_.fire.Call(update_.table, clock.deltaTime, clock.unscaledDeltaTime);
     } catch (...) {
-        state_->DrainReleases();
+        if (state_) state_->DrainReleases();
         throw;
     }
-    state_->DrainReleases();
+    if (state_) state_->DrainReleases();
 }
 
 void LuaFrameDriver::LateUpdate() {
@@ -40,10 +41,10 @@ void LuaFrameDriver::LateUpdate() {
     try {
         late_.fire.Call(late_.table);
     } catch (...) {
-        state_->CollectStep();
+        if (state_) state_->CollectStep();
         throw;
     }
-    state_->CollectStep();
+    if (state_) state_->CollectStep();
 }
 
 void LuaFrameDriver::FixedUpdate() {

@@ -1,6 +1,7 @@
 #include "app/LuaManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/AppFacade.h"
 #include "app/EventManager.h"
@@ -9,6 +10,7 @@
 #include "app/UtilCallMethod.h"
 #include "engine/App.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "lua/Class.h"
 #include "lua/LuaSettings.h"
@@ -53,9 +55,7 @@ int PreloadSocketCore(lua_State* L) { return luaopen_socket_core(L); }
 int PreloadMimeCore(lua_State* L) { return luaopen_mime_core(L); }
 }  // namespace
 
-LuaManager::~LuaManager() {
-    if (lua) lua->Dispose();
-}
+LuaManager::~LuaManager() = default;
 
 void LuaManager::AddSearchPath(const std::string& path) { Lua::SearchPaths::AddPath(path); }
 
@@ -77,6 +77,15 @@ void LuaManager::OpenNativeModules() {
 }
 
 void LuaManager::InitStart() {
+    if (ScriptRunning()) {
+        // As if asked for once the call has returned; a Close asked for meanwhile cancels it.
+        if (!std::exchange(startPending_, true))
+            Engine::Runtime::Current().mainThreadQueue()->Post([self = Engine::Ref<LuaManager>(this)] {
+                if (LuaManager* m = self.get(); m && m->startPending_) m->InitStart();
+            });
+        return;
+    }
+    startPending_ = false;
     LinkLuaBehaviour();
     LinkLuaButtonAssist();
     LinkEngineBindings();
@@ -133,6 +142,7 @@ void LuaManager::LuaGC() {
 }
 
 void LuaManager::Close() {
+    startPending_ = false;
     if (auto* driver = loop.get()) {
         driver->Release();
         Engine::Destroy(driver);
@@ -140,8 +150,9 @@ void LuaManager::Close() {
     loop.reset();
     if (lua) {
         EventManager::DetachScripts();
-        lua->Dispose();
-        lua.reset();
+        // Taken out first, so the host reads as closed to whatever the close itself runs (finalisers).
+        const std::unique_ptr<Lua::State> closing = std::move(lua);
+        closing->Dispose();  // keeps the interpreter while a script call runs in it
     }
     StopAllRoutines();
 }

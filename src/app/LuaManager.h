@@ -19,6 +19,8 @@ public:
 
     Lua::State* LuaState() const { return lua.get(); }
 
+    // From a script of the running state, the close and the new start wait until that script call
+    // has returned (the next frame at the latest): its interpreter cannot close under it.
     void InitStart();
     // Runs the script file of a module name; throws NullReference while the host is closed.
     void DoFile(const std::string& filename);
@@ -26,7 +28,11 @@ public:
     Lua::Values CallFunction(const std::string& funcName, const Lua::Values& args);
     void CallFunction(const std::string& funcName);
     void LuaGC();
+    // From a script of the state itself, the host reads as closed at once and the interpreter
+    // closes once the script call has returned.
     void Close();
+    // Whether a script call of the host's state is running now.
+    bool ScriptRunning() const { return lua && lua->ScriptRunning(); }
 
     // A folder as a search pattern (relative ones resolve through the file sources).
     static void AddSearchPath(const std::string& path);
@@ -43,6 +49,8 @@ private:
     Lua::Function Lookup(const std::string& funcName);
     void OpenNativeModules();
     Engine::Routine<> WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Ref coroutine);
+
+    bool startPending_ = false;  // a start asked for by a running script, not yet carried out
 };
 
 }  // namespace HostFramework

@@ -45,6 +45,8 @@ private:
     std::string name_;
     uint64_t id_;
     std::shared_ptr<Liveness> alive_;
+    // Set while the object's destruction runs: its hooks (scripts among them) may ask again.
+    bool destroying_ = false;
 };
 
 // Declares the full type name of an engine type in its class body.

@@ -244,7 +244,9 @@ void Component::DestroyObject() {
 }
 
 void DestroyImmediate(Object* obj) {
-    if (!obj || obj->IsDestroyed()) return;
+    // A destroy asked for from the object's own OnDisable or OnDestroy is the one already running.
+    if (!obj || obj->IsDestroyed() || obj->destroying_) return;
+    obj->destroying_ = true;
     obj->DestroyObject();
 }
 

@@ -11,10 +11,19 @@
 
 namespace Engine {
 
+namespace {
+// One rectangle cell index; a point so far out (or a cell size of zero) that its index is no int
+// is refused rather than cast.
+int32_t CellIndex(float local, float size) {
+    const float f = std::floor(local / size);
+    if (!(f >= -2147483648.f && f < 2147483648.f)) throw ArgumentError("the point lies beyond the grid's cells");
+    return int32_t(f);
+}
+}  // namespace
+
 glm::ivec3 Grid::WorldToCell(const glm::vec3& world) const {
     const glm::vec3 local = glm::vec3(glm::inverse(LocalToWorldMatrix(*gameObject())) * glm::vec4(world, 1.f));
-    if (cellLayout != Hexagon)
-        return {int32_t(std::floor(local.x / cellSize.x)), int32_t(std::floor(local.y / cellSize.y)), 0};
+    if (cellLayout != Hexagon) return {CellIndex(local.x, cellSize.x), CellIndex(local.y, cellSize.y), 0};
     // Through axial coordinates: the nearest centre is the cube-rounded point.
     const float r = local.y / (0.75f * cellSize.y);
     const float q = local.x / cellSize.x - r * 0.5f;

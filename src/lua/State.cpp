@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "lua/Chunk.h"
 
 namespace Lua {
@@ -14,8 +18,27 @@ extern char kStateKey;
 void BindAll(lua_State* L);
 }  // namespace detail
 
+// What the interpreter's registry points to: the State that owns the interpreter now.
+struct State::Anchor {
+    State* owner;
+};
+
 namespace {
 std::atomic<uint64_t> g_generation{0};
+
+// Level 0 is the function running on the interpreter's main thread; a coroutine that the host
+// resumed runs on a thread of its own, so those are counted.
+bool Running(lua_State* L, int resumes) {
+    lua_Debug ar;
+    return resumes > 0 || lua_getstack(L, 0, &ar) != 0;
+}
+
+// Interpreters disposed mid-call with no runtime whose frames could close them: they close when
+// the process ends.
+std::vector<std::unique_ptr<State>>& Orphans() {
+    static std::vector<std::unique_ptr<State>> list;
+    return list;
+}
 
 DiskScriptFiles& DefaultFiles() {
     static DiskScriptFiles files;
@@ -260,8 +283,9 @@ State::State() : files_(&DefaultFiles()) {
     core_ = std::make_shared<Core>();
     core_->L = L_;
     core_->generation = ++g_generation;
+    anchor_ = new Anchor{this};
     lua_pushlightuserdata(L_, &detail::kStateKey);
-    lua_pushlightuserdata(L_, this);
+    lua_pushlightuserdata(L_, anchor_);
     lua_rawset(L_, LUA_REGISTRYINDEX);
     luaL_openlibs(L_);
     // One userdata per host object while the scripts hold it.
@@ -278,15 +302,27 @@ State::State() : files_(&DefaultFiles()) {
     lua_settop(L_, 0);
 }
 
+State::State(lua_State* L, std::shared_ptr<Core> core, ScriptFiles* files, Anchor* anchor, int resumes)
+    : L_(L), core_(std::move(core)), files_(files), anchor_(anchor), resumes_(resumes) {
+    anchor_->owner = this;
+}
+
 State::~State() { Dispose(); }
 
 State* State::From(lua_State* L) {
     lua_pushlightuserdata(L, &detail::kStateKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* s = static_cast<State*>(lua_touserdata(L, -1));
+    auto* anchor = static_cast<Anchor*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return s;
+    return anchor ? anchor->owner : nullptr;
 }
+
+lua_State* State::Live() const {
+    if (!L_) throw Engine::NullReference("the script state is closed");
+    return L_;
+}
+
+bool State::ScriptRunning() const { return L_ && Running(L_, resumes_); }
 
 void State::InstallLoaders() {
     lua_State* L = L_;
@@ -333,86 +369,97 @@ int State::LuaWait(lua_State* L) {
             if (!handle.ptr || !handle.cls->toWaitable) throw Engine::ArgumentError("Wait.Handle needs a host handle");
         } else {
             amount = lua_tonumber(L, 2);
+            if (std::isnan(amount)) throw Engine::ArgumentError("the wait's amount is not a number");
+            // Counts become ints in the hosts: more frames than an int holds is waiting for good.
+            if (kind != WaitHost::Seconds) amount = std::clamp(amount, 0.0, double(std::numeric_limits<int>::max()));
         }
         s->waitHost_->BeginWait(WaitHost::Kind(kind), amount, handle, Ref(L, 3));
         return 0;
     });
 }
 
-void State::BindClasses() { detail::BindAll(L_); }
+void State::BindClasses() { detail::BindAll(Live()); }
 
 void State::Start() {
     Engine::Log::Info("LuaState start");
     Require("BindingPrelude");
 }
 
+// Past a script call these use the interpreter they started on, never this object's members: the
+// script may have disposed the state (its interpreter stays until the call has returned).
 void State::DoFile(std::string_view name) {
-    const int base = lua_gettop(L_);
-    if (!LoadScriptFile(L_, name)) {
-        std::string msg = lua_tostring(L_, -1);
-        lua_settop(L_, base);
+    lua_State* L = Live();
+    const int base = lua_gettop(L);
+    if (!LoadScriptFile(L, name)) {
+        std::string msg = lua_tostring(L, -1);
+        lua_settop(L, base);
         throw Error(msg);
     }
-    detail::ProtectedCall(L_, base, 0, 0);
-    lua_settop(L_, base);
+    detail::ProtectedCall(L, base, 0, 0);
+    lua_settop(L, base);
 }
 
 Values State::DoString(std::string_view chunk, std::string_view chunkName) {
-    const int base = lua_gettop(L_);
+    lua_State* L = Live();
+    const int base = lua_gettop(L);
     const std::string name(chunkName);
-    if (Chunk::Load(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
-        std::string msg = lua_tostring(L_, -1);
-        lua_settop(L_, base);
+    if (Chunk::Load(L, chunk.data(), chunk.size(), name.c_str()) != 0) {
+        std::string msg = lua_tostring(L, -1);
+        lua_settop(L, base);
         throw Error(msg);
     }
-    detail::ProtectedCall(L_, base, 0, LUA_MULTRET);
-    Values out = detail::Results<Values>::Get(L_, base + 1);
-    lua_settop(L_, base);
+    detail::ProtectedCall(L, base, 0, LUA_MULTRET);
+    Values out = detail::Results<Values>::Get(L, base + 1);
+    lua_settop(L, base);
     return out;
 }
 
 Value State::Require(std::string_view name) {
-    const int base = lua_gettop(L_);
-    lua_getglobal(L_, "require");
-    lua_pushlstring(L_, name.data(), name.size());
-    detail::ProtectedCall(L_, base, 1, 1);
-    Value v = Value::FromStack(L_, -1);
-    lua_settop(L_, base);
+    lua_State* L = Live();
+    const int base = lua_gettop(L);
+    lua_getglobal(L, "require");
+    lua_pushlstring(L, name.data(), name.size());
+    detail::ProtectedCall(L, base, 1, 1);
+    Value v = Value::FromStack(L, -1);
+    lua_settop(L, base);
     return v;
 }
 
 void State::PushPath(std::string_view dotted) const {
-    lua_pushvalue(L_, LUA_GLOBALSINDEX);
+    lua_State* L = Live();
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
     while (!dotted.empty()) {
         const size_t dot = dotted.find('.');
         std::string_view part = dotted.substr(0, dot);
-        if (!lua_istable(L_, -1)) {
-            lua_pop(L_, 1);
-            lua_pushnil(L_);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
             return;
         }
-        const int t = lua_gettop(L_);
-        detail::ProtectedGetField(L_, t, part);
-        lua_remove(L_, t);
+        const int t = lua_gettop(L);
+        detail::ProtectedGetField(L, t, part);
+        lua_remove(L, t);
         dotted = dot == std::string_view::npos ? std::string_view{} : dotted.substr(dot + 1);
     }
 }
 
 Function State::GetFunction(std::string_view dotted) const {
-    const int base = lua_gettop(L_);
+    lua_State* L = Live();
+    const int base = lua_gettop(L);
     PushPath(dotted);
     Function f;
-    if (lua_isfunction(L_, -1)) f = Function(L_, -1);
-    lua_settop(L_, base);
+    if (lua_isfunction(L, -1)) f = Function(L, -1);
+    lua_settop(L, base);
     return f;
 }
 
 Table State::GetTable(std::string_view dotted) const {
-    const int base = lua_gettop(L_);
+    lua_State* L = Live();
+    const int base = lua_gettop(L);
     PushPath(dotted);
     Table t;
-    if (lua_istable(L_, -1)) t = Table(L_, -1);
-    lua_settop(L_, base);
+    if (lua_istable(L, -1)) t = Table(L, -1);
+    lua_settop(L, base);
     return t;
 }
 
@@ -422,7 +469,10 @@ bool State::Resume(const Ref& coroutine) {
     lua_State* co = lua_tothread(L, -1);
     lua_pop(L, 1);
     if (!co) return false;
+    ++resumes_;
     const int status = lua_resume(co, 0);
+    // A script inside may have disposed this state: count down on whoever owns the interpreter now.
+    if (State* owner = From(co)) --owner->resumes_;
     if (status == LUA_YIELD) {
         lua_settop(co, 0);
         return true;
@@ -436,10 +486,11 @@ bool State::Resume(const Ref& coroutine) {
 }
 
 double State::MemoryKilobytes() const {
-    return double(lua_gc(L_, LUA_GCCOUNT, 0)) + double(lua_gc(L_, LUA_GCCOUNTB, 0)) / 1024.0;
+    lua_State* L = Live();
+    return double(lua_gc(L, LUA_GCCOUNT, 0)) + double(lua_gc(L, LUA_GCCOUNTB, 0)) / 1024.0;
 }
-void State::Collect() { lua_gc(L_, LUA_GCCOLLECT, 0); }
-void State::CollectStep() { lua_gc(L_, LUA_GCSTEP, 0); }
+void State::Collect() { lua_gc(Live(), LUA_GCCOLLECT, 0); }
+void State::CollectStep() { lua_gc(Live(), LUA_GCSTEP, 0); }
 size_t State::DrainReleases() { return core_->DrainReleases(); }
 
 void State::Dispose() {
@@ -449,9 +500,24 @@ void State::Dispose() {
         core_->open.store(false, std::memory_order_release);
         core_->pending.clear();
     }
-    lua_close(L_);
-    L_ = nullptr;
+    lua_State* L = std::exchange(L_, nullptr);
+    Anchor* anchor = std::exchange(anchor_, nullptr);
     core_->L = nullptr;
+    waitHost_ = nullptr;  // a finaliser or the rest of a running call starts no more waits
+    if (Running(L, resumes_)) {
+        // Closing it now would pull the interpreter from under the running call: an heir keeps it
+        // until a frame finds no script running in it. Its script sees a closed host meanwhile.
+        std::unique_ptr<State> heir(new State(L, core_, files_, anchor, resumes_));
+        if (Engine::Runtime::Exists()) {
+            std::shared_ptr<State> held(std::move(heir));
+            Engine::Runtime::Current().mainThreadQueue()->Post([held]() mutable { held.reset(); });
+        } else {
+            Orphans().push_back(std::move(heir));
+        }
+        return;
+    }
+    lua_close(L);
+    delete anchor;
 }
 
 }  // namespace Lua

@@ -63,28 +63,42 @@ public:
     void CollectStep();    // one incremental step
     size_t DrainReleases();
 
-    // Closes the state; every reference into it reads as unset afterwards.
+    // Whether a script call runs in this state now: a call from the host, a coroutine it resumed,
+    // a finaliser. A close asked for meanwhile must not pull the interpreter from under it.
+    bool ScriptRunning() const;
+
+    // Closes the state; every reference into it reads as unset afterwards and this object is done
+    // with it. While a script call runs in it (a script closing its own host), the interpreter
+    // itself is closed once that call has returned, in the next frame at the latest.
     void Dispose();
     bool Disposed() const { return L_ == nullptr; }
 
     // Sets a global of the state to a host value.
     template <class T>
     void SetGlobal(const char* name, const T& value) {
-        Stack<T>::Push(L_, value);
-        lua_setglobal(L_, name);
+        lua_State* L = Live();
+        Stack<T>::Push(L, value);
+        lua_setglobal(L, name);
     }
 
     // Pushes the value at a dotted global path (nil when a part is missing); no metamethods.
     void PushPath(std::string_view dottedName) const;
 
 private:
+    struct Anchor;
+    // Takes over an interpreter whose state was disposed while a script ran in it.
+    State(lua_State* L, std::shared_ptr<Core> core, ScriptFiles* files, Anchor* anchor, int resumes);
     void InstallLoaders();
+    // The interpreter, or a null-reference error once the state is disposed.
+    lua_State* Live() const;
     static int LuaWait(lua_State* L);
 
     lua_State* L_ = nullptr;
     std::shared_ptr<Core> core_;
     ScriptFiles* files_;
     WaitHost* waitHost_ = nullptr;
+    Anchor* anchor_ = nullptr;  // what the interpreter's registry points to; lives as long as it
+    int resumes_ = 0;           // coroutines resumed by Resume that have not yet returned
 };
 
 }  // namespace Lua

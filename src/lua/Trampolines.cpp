@@ -301,7 +301,23 @@ void BindAll(lua_State* L) {
     }
 }
 
+namespace {
+// Calls from the host into scripts that are running at once on this thread. A script that recurses
+// through a host member nests C++ frames the interpreter does not count; this bound ends it as a
+// script error well before the native stack runs out (in every build, sanitizers included).
+constexpr int kMaxNestedCalls = 200;
+thread_local int t_nestedCalls = 0;
+}  // namespace
+
 void ProtectedCall(lua_State* L, int base, int nargs, int nresults) {
+    if (t_nestedCalls >= kMaxNestedCalls) {
+        lua_settop(L, base);
+        throw Error("stack overflow (script calls through the host nested too deeply)");
+    }
+    struct Depth {
+        Depth() { ++t_nestedCalls; }
+        ~Depth() { --t_nestedCalls; }
+    } depth;
     if (lua_pcall(L, nargs, nresults, 0) != 0) {
         std::string msg = lua_isstring(L, -1) ? lua_tostring(L, -1)
                                                : std::string("(error object is a ") + luaL_typename(L, -1) + " value)";

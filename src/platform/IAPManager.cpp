@@ -39,7 +39,6 @@ void IAPManager::Init(const std::vector<std::string>& productIdList) {
 }
 
 void IAPManager::OnInitialized(Sdk::IStoreController& controller, Sdk::IExtensionProvider& extensions) {
-    m_InitInProgress = false;
     m_Controller = &controller;
     if (!m_IsGooglePlayStoreSelected) {
         m_AppleExtensions = &extensions.apple();
@@ -51,8 +50,11 @@ void IAPManager::OnInitialized(Sdk::IStoreController& controller, Sdk::IExtensio
     }
     LogAvailableItems();
     LogProductDefinitions();
+    // The initialisation counts as running until the scripts' init function is done: an
+    // InitPriceItems from inside it finds the store ready, as it would right after.
     IAPHelper::OnInitialized();
     m_IsInited = true;
+    m_InitInProgress = false;
 }
 
 void IAPManager::LogAvailableItems() const {

@@ -1,5 +1,9 @@
 #include "ui/Algorithm.h"
 
+#include <cstdlib>
+#include <string>
+
+#include "engine/Object.h"
 #include "lua/Class.h"
 #include "ui/AlgorithmValues.h"
 
@@ -15,6 +19,9 @@ Cube Algorithm::hex_lerp(const Engine::Hex& a, const Engine::Hex& b, float t) {
 
 std::vector<Engine::Hex> Algorithm::HexLinedraw(const Engine::Hex& a, const Engine::Hex& b) {
     const int n = (a - b).Length();
+    if (n >= kMaxCells)
+        throw Engine::ArgumentError("HexLinedraw: a line of " + std::to_string(n + 1) + " cells is longer than " +
+                                    std::to_string(kMaxCells) + " cells");
     const float step = n == 0 ? 0.f : 1.f / float(n);
     std::vector<Engine::Hex> line;
     line.reserve(size_t(n) + 1);
@@ -25,6 +32,12 @@ std::vector<Engine::Hex> Algorithm::HexLinedraw(const Engine::Hex& a, const Engi
 std::vector<Engine::Hex> Algorithm::Ring(const Engine::Hex& middle, int radius) {
     std::vector<Engine::Hex> ring;
     if (radius <= 0) return ring;
+    if (radius > kMaxCells / 6)
+        throw Engine::ArgumentError("Ring: a radius of " + std::to_string(radius) + " gives more than " + std::to_string(kMaxCells) +
+                                    " cells");
+    if (!Engine::Hex::InDomain(std::abs(int64_t(middle.q)) + radius, std::abs(int64_t(middle.r)) + radius))
+        throw Engine::ArgumentError("Ring: a radius of " + std::to_string(radius) + " around (" + std::to_string(middle.q) + ", " +
+                                    std::to_string(middle.r) + ") reaches beyond ±" + std::to_string(Engine::Hex::kCoordinateLimit));
     ring.reserve(size_t(6 * radius));
     for (int i = 0; i < 6 * radius; ++i) ring.push_back(middle + Engine::Hex::Polar(radius, i));
     return ring;

@@ -83,6 +83,12 @@ void CommonText::SetOutline(RingOutline& outline, const TextType& style) const {
     outline.setSampleIncrement(kSampleIncrement);
 }
 
+Engine::UI::RingOutline* CommonText::StayingOutline() const {
+    for (auto* r : gameObject()->GetComponents<RingOutline>())
+        if (std::none_of(leaving_.begin(), leaving_.end(), [r](const auto& l) { return l.get() == r; })) return r;
+    return nullptr;
+}
+
 void CommonText::DeleteComponents(const std::vector<Engine::Component*>& components) const {
     for (auto* c : components) Engine::DestroyImmediate(c);
 }
@@ -126,7 +132,7 @@ void CommonText::fit() {
     }
 
     if (style->hasOutline) {
-        SetOutline(*GetOrAdd(o, o->GetComponent<RingOutline>()), *style);
+        SetOutline(*GetOrAdd(o, StayingOutline()), *style);
     } else {
         auto rings = o->GetComponents<RingOutline>();
         DeleteComponents({rings.begin(), rings.end()});
@@ -160,7 +166,11 @@ void CommonText::fitTextOutLine() {
     auto style = _textData->GetDataByValue(nameType);
     if (!style || !style->hasOutline) return;
     Engine::SceneObject* o = gameObject();
-    for (auto* r : o->GetComponents<RingOutline>()) Engine::Destroy(r);
+    std::erase_if(leaving_, [](const auto& l) { return !l; });
+    for (auto* r : o->GetComponents<RingOutline>()) {
+        Engine::Destroy(r);
+        leaving_.emplace_back(r);
+    }
     SetOutline(*o->AddComponent<RingOutline>(), *style);
 }
 

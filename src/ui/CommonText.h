@@ -48,6 +48,8 @@ private:
     // a text graphic on the object.
     Engine::UI::Text* Ready();
     void SetOutline(Engine::UI::RingOutline& outline, const TextType& style) const;
+    // The object's first ring outline that is not waiting for its end-of-frame removal.
+    Engine::UI::RingOutline* StayingOutline() const;
     void DeleteComponents(const std::vector<Engine::Component*>& components) const;
 
     Engine::Ref<TextData> _textData;
@@ -59,6 +61,9 @@ private:
     float _contrast = 1.f;
     bool _needAdjust = false;
     bool creating_ = false;
+    // Ring outlines fitTextOutLine marked for removal at the end of the frame: a fit in the same
+    // frame must style the outline that stays, not one of these.
+    std::vector<Engine::Ref<Engine::UI::RingOutline>> leaving_;
 };
 
 }  // namespace HostFramework

@@ -66,6 +66,14 @@ void EventListener::OnDisable() {
 }
 
 void EventListener::OnPointerClick(PointerEventData& e) {
+    // Two stacked listeners that pass clicks on would otherwise run each other's click for ever.
+    if (clickRunning_ == &e) return;
+    struct Running {
+        const PointerEventData*& slot;
+        const PointerEventData* before;
+        ~Running() { slot = before; }
+    } running{clickRunning_, clickRunning_};
+    clickRunning_ = &e;
     if (onClick && !isDrag) onClick.Call(&e);
     if (onClickOnly) onClickOnly.Call(&e);
     if (!onPassClick) return;

@@ -70,6 +70,9 @@ private:
     bool longPressTriggered = false;
     float timePressStarted = 0.f;
     std::map<int, glm::vec2> posDic;
+    // The event whose click this listener is handling: the same event reaching it again (a pass
+    // click from below, or a script replaying it) is taken as handled.
+    const PointerEventData* clickRunning_ = nullptr;
 };
 
 }  // namespace HostFramework

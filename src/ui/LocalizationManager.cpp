@@ -75,7 +75,8 @@ std::string ReadPieces(const std::string& path) {
 }  // namespace
 
 void LocalizationManager::Initialize(Engine::SceneObject* go) {
-    if (_init || !go) return;
+    // One that never woke is destroyed without its OnDestroy, so the instance is asked as well.
+    if ((_init && _instance) || !go) return;
     _init = true;
     _instance = go->AddComponent<LocalizationManager>();
 }
@@ -89,6 +90,11 @@ void LocalizationManager::Awake() {
 }
 
 void LocalizationManager::OnDestroy() { _init = false; }
+
+const LocalizationManager& LocalizationManager::Awoken() const {
+    if (!_curLanguage) throw Engine::NullReference("Object reference not set to an instance of an object");
+    return *this;
+}
 
 void LocalizationManager::initType() {
     _languageType = Engine::GetPrefs().GetString(KEY_LANGUAGE, "");
@@ -136,6 +142,7 @@ std::string LocalizationManager::getUpdateFilePath(const std::string& languageCo
 }
 
 std::string LocalizationManager::getString(const std::string& key) const {
+    Awoken();
     if (auto it = _curLanguage->find(key); it != _curLanguage->end() && !it->second.empty()) return it->second;
     if (auto it = _defaultLanguage->find(key); it != _defaultLanguage->end()) return it->second;
     return {};

@@ -37,18 +37,21 @@ public:
     std::string getLocalizedString(const std::string& key) const;
     // The same; a right-to-left text is also set on `textComp` and cut into the lines it wraps to.
     std::string getLocalizedString(const std::string& key, Engine::UI::Text* textComp) const;
-    bool isArabic() const { return _languageCode == "ar"; }
-    bool isVietnamese() const { return _languageCode == "vi"; }
-    bool isIndonesian() const { return _languageCode == "ind"; }
-    const std::string& getLanguageCode() const { return _languageCode; }
-    const std::string& languageType() const { return _languageType; }
+    bool isArabic() const { return Awoken()._languageCode == "ar"; }
+    bool isVietnamese() const { return Awoken()._languageCode == "vi"; }
+    bool isIndonesian() const { return Awoken()._languageCode == "ind"; }
+    const std::string& getLanguageCode() const { return Awoken()._languageCode; }
+    const std::string& languageType() const { return Awoken()._languageType; }
     // Whether the English table is the current one (one table read).
-    bool SharesDefaultTable() const { return _curLanguage == _defaultLanguage; }
+    bool SharesDefaultTable() const { return Awoken()._curLanguage == _defaultLanguage; }
 
     static std::string getDefaultFilePath(const std::string& languageCode);
     static std::string getUpdateFilePath(const std::string& languageCode);
 
 private:
+    // This manager once Awake has read the language and the tables; a null reference before (on an
+    // object that was never active).
+    const LocalizationManager& Awoken() const;
     void initType();
     void readLanguage();
     void readFileToLanguage(const std::string& languageCode, std::shared_ptr<Table>& table) const;

@@ -46,12 +46,19 @@ void PaintManager::Unregister(Paintable* p) {
     if (it != paintables.end()) paintables.erase(it);
 }
 
+// The paint material is made by Awake: a manager on an object that was never active has none yet.
+Engine::Material& PaintManager::PaintMaterial() const {
+    if (!paintMaterial_) throw Engine::NullReference("Object reference not set to an instance of an object");
+    return *paintMaterial_;
+}
+
 void PaintManager::initTextures(Paintable* p) {
     if (!p) throw Engine::NullReference("initTextures: no paintable");
+    Engine::Material& material = PaintMaterial();
     command_.SetRenderTarget(p->getMask());
     command_.SetRenderTarget(p->getSupport());
-    paintMaterial_->SetFloat(prepareUV_, 1.f);
-    command_.DrawRenderer(p->getRenderer(), paintMaterial_.get(), 0);
+    material.SetFloat(prepareUV_, 1.f);
+    command_.DrawRenderer(p->getRenderer(), &material, 0);
     Engine::Graphics::ExecuteCommandBuffer(command_);
     command_.Clear();
 }
@@ -68,6 +75,7 @@ void PaintManager::ReleaseBuffer() {
 
 void PaintManager::ActionPaint(Paintable* p, float radius, std::optional<Engine::UI::Color> color) {
     if (!p) throw Engine::NullReference("ActionPaint: no paintable");
+    Engine::Material& material = PaintMaterial();
     // Outside the end-of-frame step there is no uploaded buffer: paint the points gathered so far
     // from a buffer of this call's own (they stay in the cache for the step).
     struct Temporary {
@@ -81,15 +89,15 @@ void PaintManager::ActionPaint(Paintable* p, float radius, std::optional<Engine:
         Upload();
         temporary.owned = true;
     }
-    paintMaterial_->SetBuffer(paintBuffer_, computeBuffer_.get());
-    paintMaterial_->SetInt(bufferSize_, computeBuffer_ ? computeBuffer_->count() : 0);
-    paintMaterial_->SetFloat(prepareUV_, 0.f);
-    paintMaterial_->SetFloat(blend_, blend);
-    paintMaterial_->SetFloat(radius_, radius);
-    paintMaterial_->SetTexture(mainTex_, p->getSupport());
-    paintMaterial_->SetColor(painterColor_, color.value_or(Engine::UI::Color{1.f, 0.f, 0.f, 1.f}));
+    material.SetBuffer(paintBuffer_, computeBuffer_.get());
+    material.SetInt(bufferSize_, computeBuffer_ ? computeBuffer_->count() : 0);
+    material.SetFloat(prepareUV_, 0.f);
+    material.SetFloat(blend_, blend);
+    material.SetFloat(radius_, radius);
+    material.SetTexture(mainTex_, p->getSupport());
+    material.SetColor(painterColor_, color.value_or(Engine::UI::Color{1.f, 0.f, 0.f, 1.f}));
     command_.SetRenderTarget(p->getMask());
-    command_.DrawRenderer(p->getRenderer(), paintMaterial_.get(), 0);
+    command_.DrawRenderer(p->getRenderer(), &material, 0);
     command_.SetRenderTarget(p->getSupport());
     command_.CopyTexture(p->getMask(), p->getSupport());
     Engine::Graphics::ExecuteCommandBuffer(command_);

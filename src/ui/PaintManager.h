@@ -46,6 +46,7 @@ public:
     size_t cachedPoints() const { return cache_.size(); }
 
 private:
+    Engine::Material& PaintMaterial() const;
     void Upload();
     void ReleaseBuffer();
 

@@ -26,6 +26,11 @@ void RecyclingDataListView::SetPrefab(Engine::Template* t) {
 }
 
 void RecyclingDataListView::RefreshDelCell(int curCount) {
+    // What is in view is read first: from a cell's callback it waits for the running change.
+    Change([this, curCount] { RefreshDelCellNow(curCount); });
+}
+
+void RecyclingDataListView::RefreshDelCellNow(int curCount) {
     float firstOffset = 0, lastOffset = 0;
     const int first = GetFirstItem(firstOffset);
     const int last = GetLastItem(lastOffset);
@@ -39,7 +44,7 @@ void RecyclingDataListView::RefreshDelCell(int curCount) {
         return;
     }
     // The first item in view may be gone with the deleted ones.
-    const int start = std::clamp(first, 0, std::max(0, curCount - 1));
+    const int start = std::clamp(first, 0, curCount > 0 ? curCount - 1 : 0);
     RefillCells(start, false, start == first ? firstOffset : 0, false, false);
 }
 

@@ -30,6 +30,7 @@ public:
     ListCellSource* cellSource() const { return source_.get(); }
 
 private:
+    void RefreshDelCellNow(int curCount);
     std::unique_ptr<ListCellSource> source_;
 };
 

@@ -1,6 +1,8 @@
 #include "ui/RecyclingListView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -73,6 +75,11 @@ void RecyclingListView::LateUpdate() {
 }
 
 void RecyclingListView::RefillCells(int startItem, bool fillViewRect, float contentOffset, bool needCorrect, bool /*needAnim*/) {
+    // The correction reads the cells in view: from a cell's callback it waits for the running change.
+    Change([=, this] { RefillCellsNow(startItem, fillViewRect, contentOffset, needCorrect); });
+}
+
+void RecyclingListView::RefillCellsNow(int startItem, bool fillViewRect, float contentOffset, bool needCorrect) {
     auto* c = content.get();
     if (needCorrect && c && c->gameObject()->childCount() > 0) {
         const float size = FirstCellSize();
@@ -81,14 +88,17 @@ void RecyclingListView::RefillCells(int startItem, bool fillViewRect, float cont
             const float view = viewSize()[axis()];
             const int per = std::max(1, contentConstraintCount);
             const float fit = view / size * float(per);
-            if (fit > float(totalCount - startItem)) {
+            // Start and count are the scripts' numbers: their difference and the step back are
+            // worked out wide, so neither overflows.
+            if (fit > float(int64_t(totalCount) - startItem)) {
                 if (totalCount % per == 0) {
                     Engine::Log::Info("in RefillCellsFromEnd");
                     RefillFromEnd();
                     return;
                 }
                 Engine::Log::Info("out RefillCellsFromEnd");
-                startItem = std::max(0, startItem - int((view / size - 1.f) * float(per)));
+                const double back = std::trunc((double(view) / size - 1.0) * per);
+                startItem = int(std::max(0.0, double(startItem) - back));
             }
         }
     }

@@ -43,6 +43,7 @@ protected:
     void OnValueChanged(glm::vec2 normalized) override;
 
 private:
+    void RefillCellsNow(int startItem, bool fillViewRect, float contentOffset, bool needCorrect);
     bool ValidIndex(int index) const;
     void QueueRefill(int index);
 };

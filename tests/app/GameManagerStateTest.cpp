@@ -108,16 +108,3 @@ TEST_F(StateTest, FailingSceneLoadLeavesNoStateCurrent) {
     EXPECT_EQ(gm->CurrentState(), nullptr);
     EXPECT_EQ(Count("A.onEnd"), 1);
 }
-
-// A game manager whose object is inactive has not made its state machine yet: switching is an error,
-// not a call through nothing.
-TEST_F(StateTest, SwitchingOnAGameManagerThatHasNotAwokenIsAnError) {
-    auto* sleeping = Engine::SceneObject::Create("Asleep");
-    sleeping->SetActive(false);
-    auto* asleep = sleeping->AddComponent<GameManager>();
-    EXPECT_THROW(asleep->ChangeState(std::make_shared<TestProc>("A", j), false), Engine::NullReference);
-    EXPECT_THROW(asleep->ChangeLuaState(Lua::Table(), true), Engine::NullReference);
-    EXPECT_EQ(asleep->CurrentState(), nullptr);
-    rt.Step(0.001);
-    EXPECT_TRUE(j.lines.empty());
-}

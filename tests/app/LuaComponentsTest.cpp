@@ -141,4 +141,23 @@ TEST_F(ScriptComponents, ScriptStatesForwardToTheirTableAndLogTheirErrors) {
     EXPECT_TRUE(Eval("return gm:CurrentState().LuaObject == B").AsBool());
 }
 
+// The module table closes the host while a behaviour reads it, when it loads or when the class's
+// entry is looked up: the behaviour's creation fails as a null reference, and the interpreter goes
+// once the frame has come round.
+TEST_F(ScriptComponents, AModuleTableThatClosesTheHostFailsTheBehavioursCreation) {
+    const std::string close = "Engine.SceneObject.Find('GameManager'):GetComponent('HostFramework.LuaManager'):Close()";
+    for (const std::string& table : {close + "; return { Panel_M = 'UI/Panel' }",
+                                     "return setmetatable({}, { __index = function() " + close + "; return 'UI/Panel' end })"}) {
+        SCOPED_TRACE(table);
+        Script("App/Config/ModulesName.lua", table);
+        if (!lua->lua) lua->InitStart();
+        Engine::LogCapture log;
+        auto* panel = Make("Panel");
+        EXPECT_TRUE(log.Contains("Object reference not set to an instance of an object"));
+        EXPECT_FALSE(panel->GetComponent<LuaBehaviour>()->LuaObject());
+        EXPECT_EQ(lua->lua, nullptr);
+        rt.Step(0.02);
+    }
+}
+
 }  // namespace

@@ -16,7 +16,13 @@ struct Job : Engine::Waitable {
     bool IsDone() const override { return done; }
 };
 
-Lua::Registration reg([] { Lua::Class<Job>("Test.HostJob").Constructor<>(); });
+// What the scripts report to the test, closing interpreters included.
+std::vector<std::string> seen;
+
+Lua::Registration reg([] {
+    Lua::Class<Job>("Test.HostJob").Constructor<>();
+    Lua::StaticClass("Test.Seen").Static("Add", [](const std::string& what) { seen.push_back(what); });
+});
 
 class LuaManagerTest : public HostFixture {};
 
@@ -188,6 +194,106 @@ TEST_F(LuaManagerTest, WaitHelpersRunOnTheHostsRoutinesAndStopWithIt) {
     lua->Close();
     EXPECT_EQ(rt.activeRoutineCount(), 0u);
     rt.StepFrames(2, 0.02);
+}
+
+// A script that closes, restarts or destroys the host it runs in, from each way the host enters the
+// scripts. The host reads as closed at once (a start, as not yet asked for); the interpreter itself
+// closes once the call has returned, in the next frame, which a finaliser of the old state reports.
+TEST_F(LuaManagerTest, AScriptClosingOrRestartingItsOwnHostWaitsForItsCallToReturn) {
+    AppFacade::Instance().AddManager<EventManager>("EventManager");
+    struct Entry {
+        const char* name;
+        const char* arrange;  // makes `act` run from this entry
+        void (*run)(Engine::Runtime&, LuaManager&);
+    } entries[] = {
+        {"host call", "", [](Engine::Runtime&, LuaManager& m) { m.lua->DoString("act()"); }},
+        {"update beat", "UpdateBeat:Add(function() act() end)", [](Engine::Runtime& rt, LuaManager&) { rt.Step(0.02); }},
+        {"late beat", "LateUpdateBeat:Add(function() act() end)", [](Engine::Runtime& rt, LuaManager&) { rt.Step(0.02); }},
+        {"resumed wait", "Wait.Start(function() Wait.Frames(1); act() end)",
+         [](Engine::Runtime& rt, LuaManager&) { rt.Step(0.02); }},
+        {"finaliser", "local p = newproxy(true); getmetatable(p).__gc = function() act() end",
+         [](Engine::Runtime&, LuaManager& m) { m.LuaGC(); }},
+        {"bus event", "EVTM = { dispatch = function() act() end }",
+         [](Engine::Runtime&, LuaManager&) { AppFacade::eventManager()->DispatchEvent("go"); }},
+    };
+    enum Act { Close, Start, Destroy };
+    const std::pair<Act, const char*> acts[] = {
+        {Close, "lm:Close()"},
+        {Start, "lm:InitStart()"},
+        {Destroy, "Engine.Object.DestroyImmediate(lm)"},
+    };
+    for (auto& entry : entries) {
+        for (auto& [act, call] : acts) {
+            SCOPED_TRACE(std::string(entry.name) + ": " + call);
+            auto& facade = AppFacade::Instance();
+            if (!facade.GetManager<LuaManager>("LuaManager")) {  // the last case destroyed it
+                facade.RemoveManager("LuaManager");
+                facade.AddManager<LuaManager>("LuaManager");
+            }
+            auto* host = facade.GetManager<LuaManager>("LuaManager");
+            host->InitStart();
+            rt.Step(0.02);  // the driver's first frame
+            seen.clear();
+            host->lua->DoString(std::string(R"(
+                lm = Engine.SceneObject.Find("GameManager"):GetComponent("HostFramework.LuaManager")
+                leftover = "old state"
+                keep = newproxy(true)
+                getmetatable(keep).__gc = function() Test.Seen.Add("closed") end
+                function act()
+                    )") + call + R"(
+                    local ok, err = pcall(lm.DoFile, lm, "Nothing")
+                    Test.Seen.Add(ok and "ran" or tostring(err))
+                end
+            )" + entry.arrange);
+            const uint64_t generation = host->lua->Generation();
+            Lua::Function old = host->lua->GetFunction("act");
+            entry.run(rt, *host);
+            ASSERT_EQ(seen.size(), 1u) << "the rest of the script ran";
+            if (act == Start) {
+                EXPECT_NE(seen[0].find("cannot open Nothing"), std::string::npos) << "the old state still runs";
+                ASSERT_TRUE(host->lua);
+                EXPECT_EQ(host->lua->Generation(), generation);
+                EXPECT_TRUE(old);
+            } else {
+                const char* error = act == Close ? "Object reference not set" : "object has been destroyed";
+                EXPECT_NE(seen[0].find(error), std::string::npos) << seen[0];
+                EXPECT_FALSE(old) << "references into the closing state read as unset";
+                if (act == Close) {
+                    EXPECT_EQ(host->lua, nullptr);
+                    EXPECT_EQ(host->loop, nullptr);
+                } else {
+                    EXPECT_EQ(managers->GetComponent<LuaManager>(), nullptr);
+                }
+            }
+            rt.Step(0.02);
+            EXPECT_EQ(seen.back(), "closed") << "the old interpreter is closed by the next frame";
+            if (act == Start) {
+                ASSERT_TRUE(host->lua);
+                EXPECT_NE(host->lua->Generation(), generation);
+                EXPECT_TRUE(host->lua->DoString("return leftover == nil")[0].AsBool());
+                host->lua->DoString("beats = 0; UpdateBeat:Add(function() beats = beats + 1 end)");
+                rt.StepFrames(2, 0.02);
+                EXPECT_EQ(host->lua->DoString("return beats")[0].AsNumber(), 2) << "the new state's driver runs";
+            }
+            if (act != Destroy) host->Close();
+        }
+    }
+}
+
+// Closing and a start asked for by a running script keep the order they were asked in.
+TEST_F(LuaManagerTest, ACloseAfterARestartFromTheSameScriptCallWins) {
+    lua->InitStart();
+    Eval("lm = Engine.SceneObject.Find('GameManager'):GetComponent('HostFramework.LuaManager'); lm:InitStart(); lm:Close()");
+    EXPECT_EQ(lua->lua, nullptr);
+    rt.StepFrames(2, 0.02);
+    EXPECT_EQ(lua->lua, nullptr);
+
+    lua->InitStart();
+    Eval("lm = Engine.SceneObject.Find('GameManager'):GetComponent('HostFramework.LuaManager'); lm:Close(); lm:InitStart(); started = true");
+    ASSERT_TRUE(lua->lua) << "the host was closed, so the start is at once";
+    EXPECT_FALSE(Eval("return started").AsBool());
+    rt.StepFrames(2, 0.02);
+    EXPECT_TRUE(Eval("return UpdateBeat ~= nil").AsBool());
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST_F(CameraTest, HexGridCellsRoundTripThroughTheirCentresAndEdges) {
 
     grid->cellLayout = Engine::Grid::Rectangle;
     EXPECT_EQ(grid->WorldToCell({3 - 0.5f, -2 + 4.5f, 0}), glm::ivec3(-1, 2, 0));
+    // A point whose cell is no int, or a cell size of zero, is an error rather than a cast.
+    EXPECT_THROW(grid->WorldToCell({1e30f, 0, 0}), Engine::ArgumentError);
+    grid->cellSize = {0, 2, 0};
+    EXPECT_THROW(grid->WorldToCell({1, 0, 0}), Engine::ArgumentError);
 }
 
 TEST_F(CameraTest, ScreenPointsBecomePointsOfARectangleInCanvasUnits) {

@@ -47,6 +47,19 @@ public:
     void Awake() override { seenInAwake = label + ":" + (target ? target->name() : "none"); }
 };
 
+// Destroys itself, or its object, again from its own hooks (as a script's OnDestroy may).
+struct Redestroyer : Component {
+    bool object = false;
+    void OnDisable() override {
+        g_calls.push_back("OnDisable");
+        DestroyImmediate(object ? static_cast<Object*>(gameObject()) : this);
+    }
+    void OnDestroy() override {
+        g_calls.push_back("OnDestroy");
+        DestroyImmediate(object ? static_cast<Object*>(gameObject()) : this);
+    }
+};
+
 struct Thrower : Component {
     void Update() override { throw std::runtime_error("boom in update"); }
 };
@@ -90,6 +103,20 @@ TEST_F(LifecycleTest, InactiveObjectAwakesWhenActivated) {
     g_calls.clear();
     obj->SetActive(false);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, ADestroyFromTheObjectsOwnHooksIsTheOneAlreadyRunning) {
+    for (bool object : {false, true}) {
+        g_calls.clear();
+        auto* obj = SceneObject::Create("a");
+        auto* c = obj->AddComponent<Redestroyer>();
+        c->object = object;
+        Ref<Component> ref(c);
+        DestroyImmediate(object ? static_cast<Object*>(obj) : c);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"OnDisable", "OnDestroy"})) << "hooks ran once, object " << object;
+        if (!object) DestroyImmediate(obj);
+    }
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {

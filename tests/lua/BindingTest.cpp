@@ -195,6 +195,11 @@ TEST_F(Binding, ErrorsCrossTheBoundaryBothWays) {
     EXPECT_FALSE(r[0].AsBool());
     EXPECT_EQ(r[1].AsText(), "outer:1: inner 3");
     EXPECT_EQ(Eval("return w:Apply(function(x) return x * 2 end, 21)").AsNumber(), 42);
+    // A script recursing through a host member ends in a script error, not in a native stack overflow.
+    r = state->DoString("local function again(x) return w:Apply(again, x + 1) end return pcall(again, 0)");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_NE(r[1].AsText().find("stack overflow"), std::string::npos) << r[1].AsText();
+    EXPECT_EQ(Eval("return w:Apply(function(x) return x + 1 end, 1)").AsNumber(), 2) << "usable afterwards";
     // Bad arguments name the member.
     r = state->DoString("return pcall(w.Add, w, 'x', 1)");
     EXPECT_NE(r[1].AsText().find("Test.Widget.Add"), std::string::npos) << r[1].AsText();

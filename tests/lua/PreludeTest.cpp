@@ -84,6 +84,30 @@ TEST_F(Prelude, WaitsSuspendTheCoroutineUntilTheHostResumesIt) {
     EXPECT_EQ(Eval("return table.concat(steps, ',')").AsText(), "start,s,f,p,h");
 }
 
+// The hosts count frames and steps in ints: what they get always fits, and NaN waits for nothing.
+TEST_F(Prelude, WaitCountsReachTheHostInRange) {
+    using K = Lua::WaitHost::Kind;
+    const struct {
+        const char* call;
+        K kind;
+        double amount;
+    } cases[] = {
+        {"Wait.Frames(1e300)", K::Frames, 2147483647.0}, {"Wait.FixedSteps(-5)", K::FixedSteps, 0},
+        {"Wait.Frames(1/0)", K::Frames, 2147483647.0},   {"Wait.Seconds(1e300)", K::Seconds, 1e300},
+    };
+    for (auto& c : cases) {
+        Eval(std::string("Wait.Start(function() ") + c.call + " end)");
+        ASSERT_EQ(host.waits.size(), 1u) << c.call;
+        EXPECT_EQ(host.waits.front().kind, c.kind) << c.call;
+        EXPECT_EQ(host.waits.front().amount, c.amount) << c.call;
+        host.waits.clear();
+    }
+    auto r = state->DoString("return pcall(function() Wait.Start(function() Wait.Frames(0/0) end) end)");
+    EXPECT_FALSE(r[0].AsBool());
+    EXPECT_NE(r[1].AsText().find("not a number"), std::string::npos) << r[1].AsText();
+    EXPECT_TRUE(host.waits.empty());
+}
+
 TEST_F(Prelude, WaitOutsideACoroutineAndCoroutineErrorsAreReported) {
     auto r = state->DoString("return pcall(Wait.Seconds, 1)");
     EXPECT_FALSE(r[0].AsBool());

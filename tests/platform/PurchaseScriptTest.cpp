@@ -70,6 +70,29 @@ TEST_F(PurchaseScriptTest, AScriptBuysReceivesTheReceiptAndConfirms) {
     ExpectNeverLogged("SCRIPT-RCPT-SECRET");
 }
 
+TEST_F(PurchaseScriptTest, InitPriceItemsFromTheScriptsOwnInitFunctionFindsTheStoreReady) {
+    const char* sim = R"({"store": {"catalogue": [{"id": "gems"}], "purchases": {"gems": {"receipt": "R-1", "transactionId": "T-1"}}}})";
+    Use(sim);
+    host->Eval(R"(HostFramework.IAPHelper.Init(nil, nil, nil); HostFramework.IAPHelper.InitPriceItems('["gems"]'))");
+    Frames(2);
+    host->Eval(R"(HostFramework.IAPHelper.BuyItem("gems", "p"))");
+    Frames(2);
+    ASSERT_EQ(sdk().storeSim()->Unconfirmed(), std::vector<std::string>{"gems"}) << "left pending for the next session";
+
+    IAPHelper::Reset();
+    Use(sim);
+    host->Eval(R"(
+        local IAP = HostFramework.IAPHelper
+        events = {}
+        IAP.Init(function() events[#events + 1] = "ready"; IAP.InitPriceItems('["gems"]') end,
+                 function(receipt) events[#events + 1] = "receipt " .. receipt end, nil)
+        IAP.InitPriceItems('["gems"]')
+    )");
+    Frames(6);
+    EXPECT_EQ(host->Eval("return table.concat(events, ',')").AsText(), "ready,receipt R-1");
+    EXPECT_EQ(sdk().storeSim()->initializations(), 1);
+}
+
 // The sample game's shop over the sample's sim file: one session keeps its purchase pending, the
 // next gets it again once the store is ready and confirms it.
 class SampleShopTest : public PurchaseScriptTest {

@@ -66,6 +66,8 @@ TEST(HexTest, RingsHoldSixCellsPerStepOfRadiusAllAtThatDistance) {
     }
     EXPECT_EQ(Cells(Algorithm::Ring({0, 0}, 1)), (std::vector<std::pair<int, int>>{{1, 0}, {1, -1}, {0, -1}, {-1, 0}, {-1, 1}, {0, 1}}));
     EXPECT_EQ(Hex::Polar(2, 12), Hex::Polar(2, 0)) << "the index wraps round the ring";
+    // Six times this radius does not fit 32 bits; the cell is still on its ring.
+    EXPECT_EQ(Hex::Distance(Hex::Polar(400000000, 2000000001), {}), 400000000);
 }
 
 TEST(HexTest, RangeRoundingAndInterpolation) {
@@ -169,6 +171,14 @@ TEST_F(GridClickTest, ARayAlongThePlaneGivesNoClickButAWarning) {
     EXPECT_GE(log.Count("does not cross the grid's plane", Engine::LogLevel::Warning), 1u);
 }
 
+TEST_F(GridClickTest, AClickOnAPointBeyondTheHexRangeIsAnErrorNotACell) {
+    cam->gameObject()->localPosition = {3e9f, 0, -10};
+    MouseAt({640, 360});
+    clicked.clear();
+    EXPECT_THROW(handler->OnClick({}), Engine::ArgumentError);
+    EXPECT_TRUE(clicked.empty());
+}
+
 TEST(SceneScriptTest, ScriptsReachTheHexMathsCurvesAndTheFollowAndGridFields) {
     Engine::Runtime rt;
     Engine::LogCapture log;
@@ -211,6 +221,68 @@ TEST(SceneScriptTest, ScriptsReachTheHexMathsCurvesAndTheFollowAndGridFields) {
     EXPECT_EQ(handler->tileMapNormal, glm::vec3(0, 1, 0));
     handler->clickHandler({2, -1, 0});
     EXPECT_EQ(state.DoString("return seen")[0].AsText(), "2,-1,0");
+}
+
+// Numbers a script hands over are checked before any hex arithmetic: coordinates beyond the hex
+// range, radii and lines whose cells would leave it or fill megabytes, and cubes that round to no
+// cell in range are script errors; everything up to those bounds still works.
+TEST(SceneScriptTest, HexArgumentsOutOfRangeAreScriptErrors) {
+    Engine::Runtime rt;
+    TestSupport::ScriptHost host(rt);
+    Lua::State& state = *host.state;
+    state.DoString(R"(
+        A = HostFramework.Algorithm
+        L = 8388608  -- 2^23
+        function fails(f, ...)
+            local ok, err = pcall(f, ...)
+            return not ok and type(err) == "string" and err or nil
+        end
+    )");
+    struct Case {
+        const char* call;
+        const char* error;  // part of the message
+    } refused[] = {
+        {"A.HexLinedraw({q = 1.5e9, r = 0}, {q = -1.5e9, r = 0})", "hex"},
+        {"A.HexLinedraw({q = 1.5e9, r = 1.5e9}, {q = 0, r = 0})", "hex"},
+        {"A.HexLinedraw({q = 0, r = 0}, {q = 65536, r = 0})", "cells"},
+        {"A.HexLinedraw({q = -L, r = 0}, {q = L, r = 0})", "cells"},
+        {"A.Ring({0, 0}, 400000000)", "radius"},
+        {"A.Ring({0, 0}, 10923)", "radius"},
+        {"A.Ring({q = L, r = 0}, 1)", "radius"},
+        {"A.Ring({q = 0, r = -L}, 1)", "radius"},
+        {"A.InRange({q = 1e10, r = 0}, {0, 0}, 1)", "hex"},
+        {"A.InRange({q = 0, r = 0}, {q = 0, r = -L - 1}, 1)", "hex"},
+        {"A.InRange({q = 0/0, r = 0}, {0, 0}, 1)", "hex"},
+        {"A.InRange({0, 0}, {0, 0}, 1e10)", "number in range"},
+        {"A.hex_round({q = 1e30, r = 0, s = -1e30})", "rounds to no cell"},
+        {"A.hex_round({q = 0, r = 1e300, s = 0})", "cube"},
+        {"A.hex_round({q = 0/0, r = 0, s = 0})", "cube"},
+        {"A.hex_round({q = L + 1, r = 0, s = -L - 1})", "rounds to no cell"},
+        {"A.hex_round({q = 3e9, r = -3e9, s = 0})", "rounds to no cell"},
+        {"A.hex_lerp({q = 2^31, r = 0}, {0, 0}, 0.5)", "hex"},
+    };
+    for (const Case& c : refused) {
+        const std::string error = state.DoString(std::string("return fails(function() return ") + c.call + " end)")[0].AsText();
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.call << ": " << error;
+    }
+    auto r = state.DoString(R"(
+        local far = A.InRange({q = L, r = -L}, {q = -L, r = L}, 2 * L)
+        local near = A.InRange({q = L, r = -L}, {q = -L, r = L}, 2 * L - 1)
+        local line = A.HexLinedraw({q = L, r = 0}, {q = L - 65535, r = 0})
+        local ring = A.Ring({q = L - 10922, r = 10922 - L}, 10922)
+        local h = A.hex_round({q = L, r = -L, s = 0})
+        local cube = A.hex_lerp({q = L, r = -L}, {q = -L, r = L}, 0.25)
+        return far, near, #line, line[#line].q, #ring, h.q, h.r, cube.q
+    )");
+    ASSERT_EQ(r.size(), 8u);
+    EXPECT_TRUE(r[0].AsBool()) << "opposite corners of the range are 2^24 apart";
+    EXPECT_FALSE(r[1].AsBool());
+    EXPECT_EQ(r[2].AsNumber(), 65536);
+    EXPECT_EQ(r[3].AsNumber(), 8388608 - 65535);
+    EXPECT_EQ(r[4].AsNumber(), 6 * 10922);
+    EXPECT_EQ(r[5].AsNumber(), 8388608);
+    EXPECT_EQ(r[6].AsNumber(), -8388608);
+    EXPECT_EQ(r[7].AsNumber(), 4194304);
 }
 
 }  // namespace

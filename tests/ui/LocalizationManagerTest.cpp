@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -140,6 +141,41 @@ TEST_F(LocalizationTest, InstanceAnswersNothingOnceDestroyedAndInitializeAddsOnc
     EXPECT_EQ(LocalizationManager::Instance(), nullptr);
     LocalizationManager::Initialize(go_);
     EXPECT_NE(LocalizationManager::Instance(), nullptr);
+}
+
+// Added to an object that was never active, the manager has read nothing: every reading member is
+// a null reference until the object is activated; destroyed before that, it makes room for another.
+TEST_F(LocalizationTest, AManagerThatHasNotAwokenIsANullReferenceUntilItHas) {
+    Builtin("en", R"([{"id": "ok", "content": "OK"}])");
+    go_ = Engine::SceneObject::Create("GameManager");
+    go_->SetActive(false);
+    LocalizationManager::Initialize(go_);
+    LocalizationManager* m = LocalizationManager::Instance();
+    ASSERT_NE(m, nullptr);
+    Engine::UI::Text* none = nullptr;
+    const std::function<void()> reads[] = {
+        [&] { m->getString("ok"); },
+        [&] { m->getLocalizedString("ok"); },
+        [&] { m->getLocalizedString("ok", none); },
+        [&] { m->isArabic(); },
+        [&] { m->getLanguageCode(); },
+        [&] { m->SharesDefaultTable(); },
+    };
+    for (auto& read : reads) EXPECT_THROW(read(), Engine::NullReference);
+
+    go_->SetActive(true);
+    EXPECT_EQ(m->getString("ok"), "OK");
+    EXPECT_EQ(m->getLanguageCode(), "en");
+
+    Engine::SceneObject* idle = Engine::SceneObject::Create("Idle");
+    idle->SetActive(false);
+    Engine::DestroyImmediate(go_);
+    LocalizationManager::Initialize(idle);
+    Engine::DestroyImmediate(LocalizationManager::Instance());
+    go_ = Engine::SceneObject::Create("GameManager");
+    LocalizationManager::Initialize(go_);
+    ASSERT_NE(LocalizationManager::Instance(), nullptr);
+    EXPECT_EQ(LocalizationManager::Instance()->getString("ok"), "OK");
 }
 
 }  // namespace

@@ -195,4 +195,39 @@ TEST_F(PaintManagerTest, APaintableWithoutAManagerFailsOnItsFirstFrame) {
     EXPECT_TRUE(log.Contains("Object reference not set to an instance of an object"));
 }
 
+// A manager on an object that was never active has not made its paint material: a paintable's first
+// frame and a script's paint calls fail as null references, and the manager works once it is awake.
+TEST_F(PaintManagerTest, AManagerThatHasNotAwokenRefusesToPaintUntilItHas) {
+    nlohmann::json painter = {{"name", "Painter"},
+                              {"active", false},
+                              {"components", {{{"type", "HostFramework.PaintManager"},
+                                               {"fields", {{"texturePaint", HostFramework::MaskPaintShader::Name}}}}}}};
+    Engine::LogCapture log;
+    root = Engine::Types::Instantiate({{"name", "Scene"}, {"children", {painter, PlaneNode("A", 0)}}});
+    mgr = root->Find("Painter")->GetComponent<PaintManager>();
+    a = root->Find("A")->GetComponent<Paintable>();
+    rt.StepFrames(1);
+    EXPECT_TRUE(log.Contains("Object reference not set to an instance of an object"));
+    EXPECT_TRUE(mgr->paintables.empty());
+
+    TestSupport::ScriptHost host(rt);
+    host.state->SetGlobal("painter", mgr);
+    host.state->SetGlobal("paintable", a);
+    for (const char* call : {"painter:initTextures(paintable)", "painter:ActionPaint(paintable, 1)",
+                             "painter:paint({x = 0, y = 0, z = 0}, 1); painter:Register(paintable); painter:LateUpdate()"}) {
+        SCOPED_TRACE(call);
+        auto r = host.state->DoString(std::string("return pcall(function() ") + call + " end)");
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_FALSE(r[0].AsBool());
+        EXPECT_NE(r[1].AsText().find("Object reference not set"), std::string::npos) << r[1].AsText();
+    }
+    EXPECT_EQ(mgr->cachedPoints(), 0u) << "the failed step still empties the cache";
+
+    root->Find("Painter")->SetActive(true);
+    host.Eval("painter.maskColor = {r = 0, g = 1, b = 0, a = 1}; painter:initTextures(paintable)\n"
+              "painter:paint({x = 0, y = 0, z = 0}, 1); painter:LateUpdate()");
+    EXPECT_EQ(mgr->command().name, "CommmandBuffer - Painter");
+    EXPECT_EQ(MaskAt(a, 0, 0), kGreen);
+}
+
 }  // namespace

@@ -245,6 +245,28 @@ TEST_F(PointerInputTest, PassClickTriesTheHitsBelowInOrderUntilOneHandlesIt) {
     EXPECT_FALSE(EventListener::raycastUI({5000, 5000, 0}, 0)) << "no hits";
 }
 
+TEST_F(PointerInputTest, StackedPassClickListenersRunEachClickHandlerOnceForOneTap) {
+    // Pad over Below, both passing their clicks on: Pad's click runs Below's, whose pass finds Pad
+    // still running its click for this event and takes it as handled.
+    host_.Eval(R"(local E = HostFramework.EventListener
+        for _, o in ipairs({pad, below}) do
+            E.AddPassClick(o, function(e) note('pass ' .. o.name) end)
+            E.AddClick(o, function(e) note('click ' .. o.name) end)
+            E.AddDown(o, function(e) note('down ' .. o.name) end)
+        end)");
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    EXPECT_EQ(Log(), "down Pad@0 click Pad@0 pass Pad@0 click Below@0 pass Below@0 down Pad@0 down Below@0");
+
+    // A script replaying the click from its own click function: the inner replay is the one refused.
+    host_.Eval(R"(local E = HostFramework.EventListener
+        E.Get(below).onPassClick = nil
+        E.AddClick(pad, function(e) note('click Pad'); E.Get(pad):OnPointerClick(e) end))");
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    EXPECT_EQ(Log(), "down Pad@0 click Pad@0 pass Pad@0 click Below@0 down Below@0");
+}
+
 TEST_F(PointerInputTest, AnimationEventsCarryTheirTextAndSkipATimeTaken) {
     auto clip = std::make_shared<AnimationClip>("attack");
     clip->length = 1.f;

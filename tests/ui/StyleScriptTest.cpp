@@ -94,5 +94,31 @@ TEST_F(StyleScriptTest, ScriptsRestyleTextsAndSetToolkitValues) {
     EXPECT_NEAR(c.r, 0.2125f, 1e-6);
 }
 
+TEST_F(StyleScriptTest, ARestyleInTheFrameOfCreationReachesTheOutlineThatStays) {
+    // Creation put a fresh outline after the authored one, which goes at the end of the frame.
+    struct Case {
+        const char* name;
+        const char* restyle;
+        Engine::UI::Color colour;
+        glm::vec2 distance;
+    } cases[] = {
+        {"another style", "styled.nameType = 'OutlineOnly'; styled:fit()", {0, 0, 0, 1}, {1, 1}},
+        {"a colour adjustment", "styled:AdjustTextColor(true, 1, 1, 0)", {0, 0, 0, 1}, {2, 2}},
+        {"after a second fresh outline", "styled:fitTextOutLine(); styled.nameType = 'OutlineOnly'; styled:fit()", {0, 0, 0, 1}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* o = Styled("ShadowOutline", "Big", "abc", {{{"type", "Engine.UI.RingOutline"}}});
+        state_->SetGlobal("styled", o->GetComponent<HostFramework::CommonText>());
+        state_->DoString(c.restyle);
+        rt_.StepFrames(1);
+        auto rings = o->GetComponents<Engine::UI::RingOutline>();
+        ASSERT_EQ(rings.size(), 1u);
+        EXPECT_EQ(rings[0]->effectColor(), c.colour);
+        EXPECT_EQ(rings[0]->effectDistance(), c.distance);
+        Engine::DestroyImmediate(o);
+    }
+}
+
 }  // namespace
 }  // namespace StyleTest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -11,14 +12,24 @@
 
 namespace Engine::UI {
 
+namespace {
+// Marks a call into a provider or a cell, whose callbacks may ask the list for changes.
+struct Handing {
+    int& count;
+    explicit Handing(int& c) : count(++c) {}
+    ~Handing() { --count; }
+};
+}  // namespace
+
 void RecyclingList::SetProviders(ListCellProvider* cells, ListDataProvider* data) {
     cells_ = cells;
     data_ = data;
 }
 
 int RecyclingList::lineCount() const {
-    const int per = std::max(1, contentConstraintCount);
-    return totalCount <= 0 ? 0 : (totalCount + per - 1) / per;
+    // Counts and cells per line come from scripts: the rounding up must not overflow.
+    const int64_t per = std::max(1, contentConstraintCount);
+    return totalCount <= 0 ? 0 : int((int64_t(totalCount) + per - 1) / per);
 }
 
 glm::vec2 RecyclingList::ContentSize() const {
@@ -97,12 +108,17 @@ SceneObject* RecyclingList::TakeCell(int item) {
         cell = pool_.back().get();
         pool_.pop_back();
     }
-    if (!cell && cells_) cell = cells_->GetObject(item);
+    if (!cell && cells_) {
+        Handing handing(handing_);
+        cell = cells_->GetObject(item);
+    }
+    CheckNotGone();
     if (!cell) throw NullReference("RecyclingList: the cell provider gave no cell");
     return cell;
 }
 
 void RecyclingList::PlaceCell(SceneObject* cell, int item) {
+    Handing handing(handing_);
     auto* c = content.get();
     if (cell->parent() != c->gameObject()) cell->SetParent(c->gameObject());
     if (!cell->activeSelf()) cell->SetActive(true);
@@ -114,11 +130,20 @@ void RecyclingList::PlaceCell(SceneObject* cell, int item) {
     const glm::vec2 step = cellSize_ + spacing;
     r->anchoredPosition = vertical ? glm::vec2(across * step.x, -line * step.y) : glm::vec2(line * step.x, -across * step.y);
     if (data_) data_->ProvideData(cell, item);
+    CheckNotGone();
+}
+
+void RecyclingList::CheckRoomFor(int64_t more) const {
+    if (int64_t(shown_.size()) + more > kMaxShownCells)
+        throw ArgumentError("RecyclingList: showing " + std::to_string(int64_t(shown_.size()) + more) + " cells (" +
+                            std::to_string(totalCount) + " items, " + std::to_string(contentConstraintCount) +
+                            " a line) is more than " + std::to_string(kMaxShownCells));
 }
 
 void RecyclingList::AddLineAtEnd() {
     const int per = std::max(1, contentConstraintCount);
-    const int stop = std::min(totalCount, (Line(itemTypeEnd_) + 1) * per);
+    const int stop = int(std::min<int64_t>(totalCount, (int64_t(Line(itemTypeEnd_)) + 1) * per));
+    CheckRoomFor(int64_t(stop) - itemTypeEnd_);
     while (itemTypeEnd_ < stop) {
         const int item = itemTypeEnd_;
         SceneObject* cell = TakeCell(item);
@@ -132,6 +157,7 @@ void RecyclingList::AddLineAtEnd() {
 void RecyclingList::AddLineAtStart() {
     const int per = std::max(1, contentConstraintCount);
     const int from = (Line(itemTypeStart_ - 1)) * per;
+    CheckRoomFor(int64_t(itemTypeStart_) - from);
     for (int item = itemTypeStart_ - 1; item >= from; --item) {
         SceneObject* cell = TakeCell(item);
         shown_.insert(shown_.begin(), {Ref<SceneObject>(cell), item});
@@ -160,12 +186,23 @@ void RecyclingList::RemoveLineAtEnd() {
 }
 
 void RecyclingList::ReleasePool() {
-    for (auto& cell : pool_)
+    Handing handing(handing_);
+    for (auto& cell : pool_) {
         if (auto* obj = cell.get(); obj && cells_) cells_->ReturnObject(obj);
+        CheckNotGone();
+    }
     pool_.clear();
 }
 
+void RecyclingList::CheckNotGone() const {
+    if (IsDestroyed() || !content) throw Gone{};
+}
+
 void RecyclingList::UpdateItems() {
+    Change([this] { UpdateItemsNow(); });
+}
+
+void RecyclingList::UpdateItemsNow() {
     if (!content) return;
     PrepareContent();
     const float view = viewSize()[axis()];
@@ -184,9 +221,12 @@ void RecyclingList::UpdateItems() {
     while (!shown_.empty() && LineStart(Line(itemTypeEnd_ - 1)) >= s + view) RemoveLineAtEnd();
     if (shown_.empty()) {
         // Nothing left in view: start again from the line at the view's start.
+        // The position may be anything a script set; the line is clamped before it becomes an int.
         const float stride = Stride();
-        const int line = stride > 0 ? std::max(0, int(std::floor(s / stride))) : 0;
-        itemTypeStart_ = itemTypeEnd_ = std::min(line, std::max(0, lineCount() - 1)) * std::max(1, contentConstraintCount);
+        const float at = stride > 0 ? std::floor(s / stride) : 0.f;
+        const int last = std::max(0, lineCount() - 1);
+        const int line = at > 0 ? int(std::min(double(at), double(last))) : 0;
+        itemTypeStart_ = itemTypeEnd_ = line * std::max(1, contentConstraintCount);
     }
     while (itemTypeStart_ > 0 && !shown_.empty() && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
     while (itemTypeEnd_ < totalCount && (shown_.empty() || LineEnd(Line(itemTypeEnd_ - 1)) < s + view)) AddLineAtEnd();
@@ -194,10 +234,12 @@ void RecyclingList::UpdateItems() {
 }
 
 void RecyclingList::ClearCells() {
-    for (auto& c : shown_) pool_.push_back(c.obj);
-    shown_.clear();
-    itemTypeStart_ = itemTypeEnd_ = 0;
-    ReleasePool();
+    Change([this] {
+        for (auto& c : shown_) pool_.push_back(c.obj);
+        shown_.clear();
+        itemTypeStart_ = itemTypeEnd_ = 0;
+        ReleasePool();
+    });
 }
 
 bool RecyclingList::BeginRefill() {
@@ -221,6 +263,10 @@ void RecyclingList::EndRefill(float s) {
 }
 
 void RecyclingList::Refill(int startItem, bool fillViewRect, float contentOffset) {
+    Change([this, startItem, fillViewRect, contentOffset] { RefillNow(startItem, fillViewRect, contentOffset); });
+}
+
+void RecyclingList::RefillNow(int startItem, bool fillViewRect, float contentOffset) {
     if (!BeginRefill()) return;
     const int per = std::max(1, contentConstraintCount);
     startItem = std::max(0, startItem);
@@ -242,6 +288,10 @@ void RecyclingList::Refill(int startItem, bool fillViewRect, float contentOffset
 }
 
 void RecyclingList::RefillFromEnd() {
+    Change([this] { RefillFromEndNow(); });
+}
+
+void RecyclingList::RefillFromEndNow() {
     if (!BeginRefill()) return;
     const int per = std::max(1, contentConstraintCount);
     if (totalCount <= 0) {
@@ -255,6 +305,15 @@ void RecyclingList::RefillFromEnd() {
     const float s = std::max(0.f, LineEnd(Line(itemTypeEnd_ - 1)) - view);
     while (itemTypeStart_ > 0 && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
     EndRefill(s);
+}
+
+void RecyclingList::RunDeferred() {
+    // Each may defer more from its own callbacks; those run after it, in order.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        auto next = std::move(deferred_[i]);
+        next();
+    }
+    deferred_.clear();
 }
 
 int RecyclingList::GetFirstItem(float& offset) const {

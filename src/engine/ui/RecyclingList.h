@@ -4,9 +4,13 @@
 // horizontal one), every cell the size of the first one; the content spans the whole list and each
 // cell sits at its item's place in it, so scrolling only moves the content. Cells come from a cell
 // provider and are filled by a data provider; cells that leave the view wait in a pool for reuse
-// within the same update and go back to the provider after it.
+// within the same update and go back to the provider after it. A change of the list asked for while
+// it hands a cell out or back (a cell's own callback that refills the list) runs once the list's
+// running change is done.
 #include <glm/vec2.hpp>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/Routine.h"
@@ -31,6 +35,11 @@ public:
 class RecyclingList : public ScrollRect, public Describable {
     ENGINE_TYPE_NAME("Engine.UI.RecyclingList")
 public:
+    // The most cells in view at once. Far more than a screen shows; a count and a line length from
+    // the scripts (or cells of no size) that would need more are an ArgumentError, not millions of
+    // objects made in one frame.
+    static constexpr int kMaxShownCells = 4096;
+
     int totalCount = 0;
     int contentConstraintCount = 1;  // cells per line
     glm::vec2 spacing{0.f};
@@ -74,6 +83,11 @@ protected:
     glm::vec2 ContentSize() const override;
     void OnContentMoved() override;
     void EnsureLayout();
+    // Runs `change` (anything that moves cells in or out of view) as one change of the list: at
+    // once, or, when asked for from a callback of a cell being handed out or back, right after the
+    // list's running change, as if it had been asked for then. Allocates only in that case.
+    template <class F>
+    void Change(F&& change);
 
 private:
     struct Cell {
@@ -87,6 +101,11 @@ private:
     int lineCount() const;
     float ScrollRange() const;
     void UpdateItems();
+    void UpdateItemsNow();
+    void RefillNow(int startItem, bool fillViewRect, float contentOffset);
+    void RefillFromEndNow();
+    void RunDeferred();
+    void CheckRoomFor(int64_t more) const;
     void AddLineAtEnd();
     void AddLineAtStart();
     void RemoveLineAtStart();
@@ -108,7 +127,37 @@ private:
     int itemTypeStart_ = 0;
     int itemTypeEnd_ = 0;
     bool contentPrepared_ = false;
+    // Thrown when a cell's callback destroyed the list or its content: the change stops there.
+    struct Gone {};
+    void CheckNotGone() const;
+
+    int changing_ = 0;  // changes running, the list's own nested ones included
+    int handing_ = 0;   // cells being handed out or back: their callbacks may be running
+    std::vector<std::function<void()>> deferred_;
 };
+
+template <class F>
+void RecyclingList::Change(F&& change) {
+    if (handing_ > 0) {
+        deferred_.emplace_back(std::forward<F>(change));
+        return;
+    }
+    struct Depth {
+        RecyclingList& list;
+        explicit Depth(RecyclingList& l) : list(l) { ++list.changing_; }
+        ~Depth() {
+            // A failed change drops what its callbacks asked for: it was asked of a state that never came.
+            if (--list.changing_ == 0) list.deferred_.clear();
+        }
+    } depth(*this);
+    try {
+        change();
+        if (changing_ == 1) RunDeferred();
+    } catch (const Gone&) {
+        // Nothing is left to change; the outermost change ends quietly.
+        if (changing_ > 1) throw;
+    }
+}
 
 // The template fields every recycling list takes: a scroll rect's and its own.
 template <class T>
