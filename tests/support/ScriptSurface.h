@@ -53,11 +53,6 @@ struct Excluded {
 };
 inline const std::vector<Excluded>& AwaitingMendsOnOtherBranches() {
     static const std::vector<Excluded> list = {
-        {"HostFramework.LuaManager.Close", "closes the script state under the call that is running in it (use after free)"},
-        {"HostFramework.LuaManager.InitStart", "closes and replaces the script state under the running call (use after free)"},
-        {"Engine.Object.DestroyImmediate", "destroying the manager object at once closes the script state under the running call (use after free)"},
-        {"HostFramework.PaintManager.ActionPaint", "before Awake the paint material is missing (null dereference)"},
-        {"HostFramework.PaintManager.initTextures", "before Awake the paint textures and material are missing (null dereference)"},
     };
     return list;
 }
