@@ -221,6 +221,7 @@ public:
         host_ = Engine::Ref<LuaManager>(facade.GetManager<LuaManager>(ManagerName::Lua));
         host_->InitStart();
         state_ = host_->LuaState();
+        generation_ = state_->Generation();
         L_ = state_->L();
         Seed();
     }
@@ -241,7 +242,8 @@ public:
     // False once a call closed or replaced the script state or asked the application to quit; the
     // caller then builds a new world.
     bool Intact() const {
-        return host_ && host_->LuaState() == state_ && !state_->Disposed() &&
+        // The generation tells a new state at the old one's address from the old one.
+        return host_ && host_->LuaState() == state_ && !state_->Disposed() && state_->Generation() == generation_ &&
                !rt_->app().quitRequested;
     }
 
@@ -567,6 +569,7 @@ private:
     std::unique_ptr<Engine::Runtime> rt_;
     Engine::Ref<HostFramework::LuaManager> host_;  // a call may destroy it
     Lua::State* state_ = nullptr;
+    uint64_t generation_ = 0;
     lua_State* L_ = nullptr;
     int driver_ = LUA_NOREF, values_ = LUA_NOREF, pool_table_ = LUA_NOREF;
     std::vector<Pooled> pool_;
