@@ -60,7 +60,9 @@ void ThreadJob::Reset() {
     finished_ = false;
 }
 
-bool ThreadJob::AbortRequested() { return t_current && t_current->canceled(); }
+// The stop token, not the cancelled mark: Cancel sets the mark first, so a body that saw only the
+// mark could pass a stop check of the work below it that has not been told yet.
+bool ThreadJob::AbortRequested() { return t_current && t_current->StopToken().stop_requested(); }
 
 std::stop_token ThreadJob::CurrentStopToken() { return t_current ? t_current->StopToken() : std::stop_token(); }
 
