@@ -22,36 +22,47 @@ namespace {
 
 // Classes whose instance members have nothing to be called on here, each with the reason. The
 // census fails when a class without an instance is not listed, so the list cannot grow unseen.
+constexpr char kNeedsWorkingArguments[] =
+    "made only by a call with working arguments (an open database and a statement, a job function, a bundle "
+    "file, a server reply); the sweep passes none";
+constexpr char kFromABundle[] = "an asset read from a bundle file; the sweep opens no bundle";
+
 const std::map<std::string, std::string>& NoInstanceExpected() {
     static const std::map<std::string, std::string> list = {
         {"HostFramework.DatabaseJob",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"HostFramework.DatabaseQueryJob",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"HostFramework.DatabaseNonQueryJob",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"HostFramework.ThreadJob",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"Engine.AssetBundleCreateRequest",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"HostFramework.VersionRoutine",
-         "made only by a call with working arguments (an open database and a statement, a job function, a bundle file, a server reply); the sweep passes none"},
+         kNeedsWorkingArguments},
         {"HostFramework.VersionManager.MessageStruct",
          "made only by the update check from a server reply"},
         {"Engine.AssetBundle",
-         "an asset read from a bundle file; the sweep opens no bundle"},
+         kFromABundle},
         {"Engine.AssetBundleManifest",
-         "an asset read from a bundle file; the sweep opens no bundle"},
+         kFromABundle},
         {"HostFramework.SubtitlesAsset",
-         "an asset read from a bundle file; the sweep opens no bundle"},
+         kFromABundle},
         {"Engine.Material",
-         "an asset read from a bundle file; the sweep opens no bundle"},
+         kFromABundle},
         {"Engine.RenderTexture",
          "made only by the renderer stand-in for a camera or video player that draws"},
         {"Engine.UI.Font",
          "a font read from a bundle or the built-in resources; the fixed-advance stand-in is not boxed as it"},
     };
     return list;
+}
+
+bool HasInstanceMembers(const Lua::ClassInfo& c) {
+    for (auto& m : SS::MembersOf(c))
+        if (m.OnInstance()) return true;
+    return !SS::InheritedMembersOf(c).empty();
 }
 
 struct Tally {
@@ -64,7 +75,6 @@ class Sweeper {
 public:
     explicit Sweeper(const Lua::ClassInfo& cls) : cls_(cls) { Rebuild(); }
 
-    SS::World& world() { return *world_; }
     const Tally& tally() const { return tally_; }
 
     void SweepMember(const SS::Member& m) {
@@ -165,7 +175,8 @@ private:
     void Rebuild() {
         world_.reset();
         world_ = std::make_unique<SS::World>(dir_.path() / "world");
-        if (world_->TargetsOf(cls_).empty()) world_->Harvest({Lua::AllClasses().begin(), Lua::AllClasses().end()});
+        if (HasInstanceMembers(cls_) && world_->TargetsOf(cls_).empty())
+            world_->Harvest({Lua::AllClasses().begin(), Lua::AllClasses().end()});
         world_->AimAt(cls_);
     }
 
@@ -186,12 +197,6 @@ std::vector<size_t> AllClassIndexes() {
     std::vector<size_t> out;
     for (size_t i = 0; i < Lua::AllClasses().size(); ++i) out.push_back(i);
     return out;
-}
-
-bool HasInstanceMembers(const Lua::ClassInfo& c) {
-    for (auto& m : SS::MembersOf(c))
-        if (m.OnInstance()) return true;
-    return !SS::InheritedMembersOf(c).empty();
 }
 
 class RegistrySweep : public ::testing::TestWithParam<size_t> {};
