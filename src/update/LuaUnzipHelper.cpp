@@ -127,6 +127,9 @@ struct ArchiveCloser {
 struct EntryCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
+struct SourceFreer {
+    void operator()(zip_source_t* s) const { zip_source_free(s); }
+};
 
 std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
@@ -148,20 +151,22 @@ public:
     Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress, std::stop_token stop)
         : root_(releasePath), temp_(TempFolderOf(root_)), progress_(progress), stop_(std::move(stop)), buffer_(kCopyBuffer) {}
 
-    void Run(zip_source_t* source) {
+    // Takes the source over: the archive owns it once open, this call until then.
+    void Run(zip_source_t* raw) {
+        std::unique_ptr<zip_source_t, SourceFreer> source(raw);
         std::error_code ec;
         fs::create_directories(root_, ec);
         if (ec) throw std::runtime_error("cannot create " + root_.string() + ": " + ec.message());
 
         zip_error_t error;
         zip_error_init(&error);
-        std::unique_ptr<zip_t, ArchiveCloser> za(zip_open_from_source(source, ZIP_RDONLY, &error));
+        std::unique_ptr<zip_t, ArchiveCloser> za(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
         if (!za) {
             std::string text = ZipErrorText(&error);
             zip_error_fini(&error);
-            zip_source_free(source);
             throw std::runtime_error("Unzip cannot open archive: " + text);
         }
+        source.release();
         zip_error_fini(&error);
         zip_int64_t count = zip_get_num_entries(za.get(), 0);
         if (count <= 0) return;

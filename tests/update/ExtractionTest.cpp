@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <streambuf>
 
 #include "app/AppFacade.h"
@@ -139,6 +140,19 @@ TEST(Extraction, DamagedArchiveFails) {
     std::string garbage(2000, 'x');
     EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(garbage), (tmp / "out").string(), nullptr),
                  std::runtime_error);
+}
+
+// The folder cannot be made (its parent is a file): the call fails and holds on to nothing, from
+// bytes and from a stream alike (the sanitizer build sees what would stay allocated).
+TEST(Extraction, AReleaseFolderThatCannotBeMadeFailsAndKeepsNothing) {
+    TempDir tmp;
+    TestSupport::BuildZip(tmp / "p.zip", {{"a.txt", "a"}});
+    const std::string bytes = ReadFile(tmp / "p.zip");
+    WriteFile(tmp / "file", "");
+    const std::string root = (tmp / "file/out").string();
+    EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), root, nullptr), std::runtime_error);
+    std::istringstream in(bytes, std::ios::binary);
+    EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(in, root, nullptr), std::runtime_error);
 }
 
 namespace {
