@@ -1,5 +1,7 @@
 // The shell's wiring: the one place that knows every subsystem. It holds the start-up order of the
 // managers and installs the calls the app layer makes into the subsystems above it.
+#include "wiring/Wiring.h"
+
 #include <memory>
 
 #include "app/AppFacade.h"
@@ -36,6 +38,24 @@
 #include "ui/SoundManager.h"
 
 namespace HostFramework {
+
+void AddManagers(AppFacade& facade) {
+    // Each creation step runs inside its AddManager call and sees only the managers added before it.
+    facade.AddManager<VersionManager>(ManagerName::Version);
+    facade.AddManager<LuaManager>(ManagerName::Lua);
+    facade.AddManager<SoundManager>(ManagerName::Sound);
+    facade.AddManager<ResourceManager>(ManagerName::Resource);
+    facade.AddManager<ThreadManager>(ManagerName::Thread);
+    facade.AddManager<GameManager>(ManagerName::Game);
+    facade.AddManager<CommandManager>(ManagerName::Command);
+    facade.AddManager<NetworkManager>(ManagerName::Network);
+    facade.AddManager<ReportErrorManager>(ManagerName::ReportError);
+    facade.AddManager<EventManager>(ManagerName::Event);
+    facade.AddManager<TcpManager>(ManagerName::TCP);
+    facade.AddManager<DatabaseManager>(ManagerName::Database);
+    facade.AddManager<AppleSignInManager>(ManagerName::AppleSignIn);
+}
+
 namespace {
 
 void StartMain() {
@@ -61,20 +81,7 @@ void StartUpFacade(AppFacade& facade) {
     auto* firebase = FirebaseManager::GetInstance();
     if (firebase) firebase->LogHotfixEventWithCoroutine(TrackConst::CustomValueHotfixAppFacadeStartupBegin);
     Engine::Log::Info("AppFacade.StartUp start");
-    // Each creation step runs inside its AddManager call and sees only the managers added before it.
-    facade.AddManager<VersionManager>(ManagerName::Version);
-    facade.AddManager<LuaManager>(ManagerName::Lua);
-    facade.AddManager<SoundManager>(ManagerName::Sound);
-    facade.AddManager<ResourceManager>(ManagerName::Resource);
-    facade.AddManager<ThreadManager>(ManagerName::Thread);
-    facade.AddManager<GameManager>(ManagerName::Game);
-    facade.AddManager<CommandManager>(ManagerName::Command);
-    facade.AddManager<NetworkManager>(ManagerName::Network);
-    facade.AddManager<ReportErrorManager>(ManagerName::ReportError);
-    facade.AddManager<EventManager>(ManagerName::Event);
-    facade.AddManager<TcpManager>(ManagerName::TCP);
-    facade.AddManager<DatabaseManager>(ManagerName::Database);
-    facade.AddManager<AppleSignInManager>(ManagerName::AppleSignIn);
+    AddManagers(facade);
 
     if (auto* gm = AppFacade::gameManager()) gm->ChangeState(std::make_shared<ProcUpdateClient>(), false);
     Engine::Log::Info("AppFacade.StartUp end");

@@ -17,12 +17,9 @@
 #include <vector>
 
 #include "app/AppFacade.h"
-#include "app/DatabaseManager.h"
-#include "app/EventManager.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/ManagerName.h"
-#include "app/ThreadManager.h"
 #include "engine/App.h"
 #include "engine/AssetKinds.h"
 #include "engine/AudioClip.h"
@@ -33,15 +30,9 @@
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
 #include "lua/Lua.h"
-#include "network/CommandManager.h"
-#include "network/NetworkManager.h"
-#include "network/ReportErrorManager.h"
-#include "network/TcpManager.h"
-#include "platform/AppleSignInManager.h"
 #include "resources/ResourceManager.h"
-#include "ui/SoundManager.h"
 #include "ui/StyleRecords.h"
-#include "update/VersionManager.h"
+#include "wiring/Wiring.h"
 
 namespace TestSupport::ScriptSurface {
 
@@ -205,19 +196,7 @@ public:
         GameManager::initialize = false;
         Lua::SearchPaths::Clear();
         Engine::SceneObject::Create("GameManager");
-        facade.AddManager<VersionManager>(ManagerName::Version);
-        facade.AddManager<LuaManager>(ManagerName::Lua);
-        facade.AddManager<SoundManager>(ManagerName::Sound);
-        facade.AddManager<ResourceManager>(ManagerName::Resource);
-        facade.AddManager<ThreadManager>(ManagerName::Thread);
-        facade.AddManager<GameManager>(ManagerName::Game);
-        facade.AddManager<CommandManager>(ManagerName::Command);
-        facade.AddManager<NetworkManager>(ManagerName::Network);
-        facade.AddManager<ReportErrorManager>(ManagerName::ReportError);
-        facade.AddManager<EventManager>(ManagerName::Event);
-        facade.AddManager<TcpManager>(ManagerName::TCP);
-        facade.AddManager<DatabaseManager>(ManagerName::Database);
-        facade.AddManager<AppleSignInManager>(ManagerName::AppleSignIn);
+        AddManagers(facade);
         host_ = Engine::Ref<LuaManager>(facade.GetManager<LuaManager>(ManagerName::Lua));
         host_->InitStart();
         state_ = host_->LuaState();
