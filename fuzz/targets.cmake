@@ -11,8 +11,12 @@ foreach(f ${FUZZ_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${SHELL_LINK} shell)
   # The script-surface target shares the call maker of the sweep test in tests/support.
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_SOURCE_DIR}/tests)
-  target_compile_definitions(fuzz_${name} PRIVATE SHELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_definitions(fuzz_${name} PRIVATE SHELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SHELL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   list(APPEND FUZZ_TARGETS fuzz_${name})
 endforeach()
+# The script-surface world opens the sweep bundle.
+if(TARGET fuzz_script_surface AND TARGET fixture_sweep)
+  add_dependencies(fuzz_script_surface fixture_sweep)
+endif()
 add_custom_target(fuzz_all DEPENDS ${FUZZ_TARGETS})

@@ -1,4 +1,6 @@
 // Rendering, audio and particles of the engine as the scripts see them.
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +38,14 @@ Registration reg([] {
 
     // Properties by name or by id: a number selects by id, a text by name.
     auto id = [](const Value& key) {
-        if (key.kind() == Value::Kind::Number || key.kind() == Value::Kind::Integer) return int(key.AsInteger());
+        if (key.kind() == Value::Kind::Number || key.kind() == Value::Kind::Integer) {
+            // Ids are what PropertyToID gave: whole numbers in its range. A fraction, a number past
+            // the range or a non-finite one names no property (and converting it would be undefined).
+            const double n = key.AsNumber();
+            if (!(n >= double(INT32_MIN) && n <= double(INT32_MAX)) || n != std::floor(n))
+                throw ArgumentError("a material property id is a whole number within the id range");
+            return int(n);
+        }
         if (key.kind() == Value::Kind::Text) return Shader::PropertyToID(key.AsText());
         throw ArgumentError("a material property is named by a text or a property id");
     };

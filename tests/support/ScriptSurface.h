@@ -17,10 +17,15 @@
 #include <vector>
 
 #include "app/AppFacade.h"
+#include "app/AppSettings.h"
+#include "app/DatabaseManager.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/ManagerName.h"
 #include "engine/App.h"
+#include "engine/AssetBundle.h"
+#include "engine/AssetBundleManifest.h"
+#include "engine/RenderTexture.h"
 #include "engine/AssetKinds.h"
 #include "engine/AudioClip.h"
 #include "engine/ui/Font.h"
@@ -31,6 +36,7 @@
 #include "engine/Types.h"
 #include "lua/Lua.h"
 #include "resources/ResourceManager.h"
+#include "support/PollUntil.h"
 #include "ui/StyleRecords.h"
 #include "wiring/Wiring.h"
 
@@ -209,6 +215,8 @@ public:
         if (auto* rm = AppFacade::resourceManager()) rm->Clear();
         AppFacade::Instance().RemoveAllManger();
         GameManager::initialize = false;
+        made_.clear();
+        bundles_.clear();
         rt_.reset();
         Lua::SearchPaths::Clear();
         std::error_code ec;
@@ -398,10 +406,13 @@ private:
         pool_.push_back({kPoolBase + int(pool_.size()), b->cls, origin, dead});
     }
 
-    void AdoptObject(Engine::Object* o, Origin origin) {
+    // Boxed as `T` at least: an object whose own kind the scripts do not see reads as its nearest
+    // exposed base only when pushed as that base.
+    template <class T = Engine::Object>
+    void AdoptObject(T* o, Origin origin) {
         const int base = lua_gettop(L_);
         try {
-            Lua::Stack<Engine::Object*>::Push(L_, o);
+            Lua::Stack<T*>::Push(L_, o);
             Adopt(-1, origin);
         } catch (const std::exception&) {
             // A type the scripts never see: nothing to call on it.
@@ -465,7 +476,7 @@ private:
                    std::make_shared<Engine::Sprite>("Sweep-Sprite", Engine::Ref<Engine::Texture>(texture.get()), 4, 4),
                    std::make_shared<Engine::VideoClip>("Sweep-Video", 16, 1.0),
                    std::make_shared<Engine::AudioClip>("Sweep-Audio", 16),
-                   std::make_shared<Engine::UI::FixedFont>("Sweep-Font")};
+                   std::make_shared<Engine::RenderTexture>(4, 4)};
         assets_.push_back(std::make_shared<Engine::Template>("Sweep-Template", nlohmann::json::object()));
         assets_.push_back(std::make_shared<Engine::DataAsset>("Sweep-Data"));
         assets_.push_back(std::make_shared<Engine::Shader>("Sweep-Shader", nullptr));
@@ -508,16 +519,128 @@ private:
         AdoptShared(std::make_shared<HostFramework::FontSizeType>());
         auto doomed = std::make_shared<Engine::TextAsset>("Sweep-Gone-Text", "");
         AdoptDestroyed(doomed.get(), doomed.get());
+        // Texels made and then freed, as a camera that stopped drawing leaves them.
+        auto released = std::make_shared<Engine::RenderTexture>(4, 4);
+        released->Create();
+        released->Release();
+        AdoptObject(released.get(), Origin::Inactive);
+        assets_.push_back(released);
+        auto doomedTexture = std::make_shared<Engine::RenderTexture>(2, 2);
+        AdoptDestroyed(doomedTexture.get(), doomedTexture.get());
+        SeedBundles();
+        SeedJobs();
+        SeedUpdate();
         Pump(1);
+    }
+
+    // The sweep bundle as a load opens it, what it holds, and the same assets destroyed by an
+    // unload with its objects.
+    void SeedBundles() {
+        namespace fs = std::filesystem;
+        const fs::path data = fs::path(SHELL_BINARY_DIR) / "fixtures/sweep/data";
+        const std::string ext = HostFramework::AppSettings::ExtName;
+        std::error_code ec;
+        if (!fs::is_regular_file(data / ("sweep" + ext), ec))
+            throw std::runtime_error("the sweep bundle is missing from " + data.string() + " (build fixture_sweep)");
+        fs::copy_file(data / ("sweep" + ext), dir_ / ("doomed" + ext), ec);
+        auto open = [&](const fs::path& file) {
+            auto b = Engine::AssetBundle::LoadFromFile(file.string());
+            if (!b) throw std::runtime_error("cannot open " + file.string());
+            bundles_.push_back(b);
+            return b;
+        };
+        auto adoptContents = [&](Engine::AssetBundle& b, Origin origin) {
+            for (const char* name : {"Skin", "Lines", "Note"})
+                if (auto a = b.LoadAsset(name)) AdoptObject(a.get(), origin);
+            if (auto f = b.LoadAsset<Engine::UI::Font>("Title")) AdoptObject<Engine::UI::Font>(f.get(), origin);
+        };
+        auto bundle = open(data / ("sweep" + ext));
+        AdoptShared(bundle);
+        adoptContents(*bundle, Origin::Active);
+        auto manifests = open(data / "data");
+        if (auto m = manifests->LoadAsset<Engine::AssetBundleManifest>(Engine::AssetBundleManifest::kEntryName))
+            AdoptObject(m.get(), Origin::Active);
+        // A request still reading, one that found no bundle, and one done.
+        AdoptShared(Engine::AssetBundle::LoadFromFileAsync((dir_ / ("doomed" + ext)).string()), Origin::Inactive);
+        AdoptShared(Engine::AssetBundle::LoadFromFileAsync((dir_ / "missing").string()), Origin::Made);
+        auto done = Engine::AssetBundle::LoadFromFileAsync((data / "data").string());
+        done->CompleteNow();
+        AdoptShared(done, Origin::Active);
+        // Unloaded with its objects: the bundle and everything it gave read as destroyed.
+        auto gone = open(dir_ / ("doomed" + ext));
+        const int base = lua_gettop(L_);
+        Lua::Stack<std::shared_ptr<Engine::AssetBundle>>::Push(L_, gone);
+        std::vector<Engine::Ref<Engine::Asset>> contents;
+        for (const char* name : {"Skin", "Lines", "Note", "Title"})
+            if (auto a = gone->LoadAsset(name)) {
+                if (auto* f = dynamic_cast<Engine::UI::Font*>(a.get()))
+                    Lua::Stack<Engine::UI::Font*>::Push(L_, f);
+                else
+                    Lua::Stack<Engine::Object*>::Push(L_, a.get());
+            }
+        gone->Unload(true);
+        for (int i = base + 1; i <= lua_gettop(L_); ++i) Adopt(i, Origin::Destroyed, true);
+        lua_settop(L_, base);
+    }
+
+    // Jobs of the real thread and database managers over a database file in the world's folder:
+    // finished ones, and a query still queued behind them.
+    void SeedJobs() {
+        using namespace HostFramework;
+        auto& facade = AppFacade::Instance();
+        auto* threads = facade.GetManager<ThreadManager>(ManagerName::Thread);
+        auto* database = facade.GetManager<DatabaseManager>(ManagerName::Database);
+        if (!threads || !database) return;
+        auto job = threads->SetJob(std::function<std::any()>([] { return std::any(std::string("sweep")); }));
+        auto cancelled = threads->SetJob(std::function<void(std::stop_token)>([](std::stop_token) {}));
+        cancelled->Cancel();
+        auto db = std::make_shared<SqliteDatabase>((dir_ / "sweep.db").string());
+        // No waits on the disk: the file is thrown away with the world.
+        auto create = database->StartExecuteNonQuery(
+            db, "PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; CREATE TABLE t(a INTEGER, b TEXT); "
+                "INSERT INTO t VALUES (1, 'one')");
+        auto query = database->StartExecuteQuery(db, "SELECT a, b FROM t");
+        const bool finished = TestSupport::PollUntil([&] { return job->finished() && !query->MoveNext(); },
+                                                     [this] { Pump(1); });
+        if (!finished) throw std::runtime_error("the sweep's jobs did not finish");
+        auto queued = database->StartExecuteQuery(db, "SELECT count(*) FROM t");
+        AdoptShared(job, Origin::Active);
+        AdoptShared(cancelled, Origin::Made);
+        AdoptShared(query->threadJob(), Origin::Made);
+        // Finished, finished without rows, and not started yet.
+        AdoptShared(query, Origin::Active);
+        AdoptShared(create, Origin::Made);
+        AdoptShared(queued, Origin::Inactive);
+        made_.push_back(db);
+    }
+
+    // A routine of the update check, started on the real manager as a script starts it, and an
+    // update message as the bus hands it over.
+    void SeedUpdate() {
+        const int base = lua_gettop(L_);
+        static constexpr char kStart[] = R"(
+            local vm = ...
+            return vm:NeedUpdateClient(), vm:UpdateVersion())";
+        using namespace HostFramework;
+        auto* vm = AppFacade::Instance().GetManager<VersionManager>(ManagerName::Version);
+        if (vm && luaL_loadstring(L_, kStart) == 0) {
+            Lua::Stack<Engine::Object*>::Push(L_, vm);
+            if (lua_pcall(L_, 1, LUA_MULTRET, 0) == 0)
+                for (int i = base + 1; i <= lua_gettop(L_); ++i) Adopt(i, i == base + 1 ? Origin::Active : Origin::Made);
+        }
+        lua_settop(L_, base);
+        using Message = VersionManager::MessageStruct;
+        AdoptShared(std::make_shared<Message>(VersionManager::Message::Download,
+                                              std::vector<VersionManager::Param>{std::string("sweep"), 0.5f, int64_t(1) << 40}));
     }
 
     // A record the scripts receive from lists; the box owns it.
     template <class T>
-    void AdoptShared(std::shared_ptr<T> p) {
+    void AdoptShared(std::shared_ptr<T> p, Origin origin = Origin::Active) {
         const int base = lua_gettop(L_);
         try {
             Lua::Stack<std::shared_ptr<T>>::Push(L_, p);
-            Adopt(-1, Origin::Active);
+            Adopt(-1, origin);
         } catch (const std::exception&) {
         }
         lua_settop(L_, base);
@@ -554,6 +677,8 @@ private:
     std::vector<Pooled> pool_;
     std::vector<std::shared_ptr<Engine::Object>> assets_;
     std::vector<std::shared_ptr<Engine::PlayableBinding>> bindings_;
+    std::vector<std::shared_ptr<Engine::AssetBundle>> bundles_;
+    std::vector<std::shared_ptr<void>> made_;
 };
 
 }  // namespace TestSupport::ScriptSurface

@@ -22,40 +22,9 @@ namespace {
 
 // Classes whose instance members have nothing to be called on here, each with the reason. The
 // census fails when a class without an instance is not listed, so the list cannot grow unseen.
-constexpr char kNeedsWorkingArguments[] =
-    "made only by a call with working arguments (an open database and a statement, a job function, a bundle "
-    "file, a server reply); the sweep passes none";
-constexpr char kFromABundle[] = "an asset read from a bundle file; the sweep opens no bundle";
-
+// Every class has objects now.
 const std::map<std::string, std::string>& NoInstanceExpected() {
-    static const std::map<std::string, std::string> list = {
-        {"HostFramework.DatabaseJob",
-         kNeedsWorkingArguments},
-        {"HostFramework.DatabaseQueryJob",
-         kNeedsWorkingArguments},
-        {"HostFramework.DatabaseNonQueryJob",
-         kNeedsWorkingArguments},
-        {"HostFramework.ThreadJob",
-         kNeedsWorkingArguments},
-        {"Engine.AssetBundleCreateRequest",
-         kNeedsWorkingArguments},
-        {"HostFramework.VersionRoutine",
-         kNeedsWorkingArguments},
-        {"HostFramework.VersionManager.MessageStruct",
-         "made only by the update check from a server reply"},
-        {"Engine.AssetBundle",
-         kFromABundle},
-        {"Engine.AssetBundleManifest",
-         kFromABundle},
-        {"HostFramework.SubtitlesAsset",
-         kFromABundle},
-        {"Engine.Material",
-         kFromABundle},
-        {"Engine.RenderTexture",
-         "made only by the renderer stand-in for a camera or video player that draws"},
-        {"Engine.UI.Font",
-         "a font read from a bundle or the built-in resources; the fixed-advance stand-in is not boxed as it"},
-    };
+    static const std::map<std::string, std::string> list = {};
     return list;
 }
 
