@@ -22,6 +22,7 @@
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/ManagerName.h"
+#include "app/ThreadManager.h"
 #include "engine/App.h"
 #include "engine/AssetBundle.h"
 #include "engine/AssetBundleManifest.h"
@@ -38,6 +39,7 @@
 #include "resources/ResourceManager.h"
 #include "support/PollUntil.h"
 #include "ui/StyleRecords.h"
+#include "update/VersionManager.h"
 #include "wiring/Wiring.h"
 
 namespace TestSupport::ScriptSurface {
