@@ -74,6 +74,19 @@ void PushMetatable(lua_State* L, const ClassInfo* cls) {
     }
 }
 
+namespace {
+// An engine object whose own type is not exposed (a stand-in's private kind, say) reaches the
+// scripts as the most derived exposed class it is, so they keep that class's members. Once per
+// object and state: the box is kept afterwards.
+ClassInfo* NearestExposed(Engine::Object* obj) {
+    ClassInfo* best = nullptr;
+    for (ClassInfo* c : AllClasses())
+        if (c->registered && c->identity && c->fromObject && (!best || c->DerivesFrom(best)) && c->fromObject(obj))
+            best = c;
+    return best;
+}
+}  // namespace
+
 void PushHost(lua_State* L, void* typed, ClassInfo& cls, Engine::Object* obj, std::shared_ptr<void> owner) {
     if (!typed || (obj && obj->IsDestroyed())) {
         lua_pushnil(L);
@@ -103,6 +116,7 @@ void PushHost(lua_State* L, void* typed, ClassInfo& cls, Engine::Object* obj, st
     void* ptr = typed;
     if (obj) {
         ClassInfo* d = FindClass(obj->TypeName());
+        if (!d || !d->registered) d = NearestExposed(obj);
         if (d && d != &cls && d->fromObject)
             if (void* p = d->fromObject(obj)) {
                 use = d;

@@ -23,6 +23,13 @@ public:
     void Click() { ++clicks; }
 };
 
+// A kind of button the scripts were never told about.
+class Unlisted : public Button {
+    ENGINE_TYPE_NAME("Test.Unlisted")
+public:
+    using Button::Button;
+};
+
 struct Counter {
     static inline int destroyed = 0;
     explicit Counter(int start) : n(start) {}
@@ -67,6 +74,10 @@ Lua::Registration reg([] {
         .Method("Sum", [](Widget&, const std::vector<int>& v) { return v.size(); })
         .Static("LabelOf", [](const Widget& w) { return w.label; })
         .Static("Shared", []() { return Shared().get(); })
+        .Static("AnUnlisted", []() -> Engine::Object* {
+            static auto u = std::make_shared<Unlisted>("unlisted");
+            return u.get();
+        })
         .Static("Big", []() { return int64_t(1) << 53; })
         .Static("Half", [](int64_t x) { return x / 2; })
         .Static("Blob", []() { return Lua::Bytes{0, 1, 0, 255}; })
@@ -122,6 +133,11 @@ TEST_F(Binding, DerivedObjectsGetTheirOwnClassAndInheritMembers) {
     auto plain = std::make_shared<Widget>("plain");
     state->SetGlobal("p", plain.get());
     EXPECT_THROW(Eval("return Test.Button.Click(p)"), Lua::Error);
+}
+
+TEST_F(Binding, AnObjectOfAnUnexposedKindArrivesAsTheNearestExposedClass) {
+    EXPECT_EQ(Eval("local u = Test.Widget.AnUnlisted(); u:Click(); return tostring(u) .. ' ' .. u.clicks").AsText(),
+              "Test.Button: unlisted 1");
 }
 
 TEST_F(Binding, OverloadsResolveByCountThenLuaType) {
