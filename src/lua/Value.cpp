@@ -1,4 +1,6 @@
 // Script values seen from C++ and back.
+#include <limits>
+
 #include "lua/Lua.h"
 
 namespace Lua {
@@ -28,7 +30,14 @@ double Value::AsNumber() const {
 
 int64_t Value::AsInteger() const {
     if (kind() == Kind::Integer) return std::get<int64_t>(v_);
-    if (kind() == Kind::Number) return int64_t(std::get<double>(v_));
+    if (kind() == Kind::Number) {
+        // Out of range (or NaN) the cast would be undefined: such a number saturates, NaN reads 0.
+        const double d = std::get<double>(v_);
+        if (!(d == d)) return 0;
+        if (d <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
+        if (d >= 9223372036854775808.0) return std::numeric_limits<int64_t>::max();
+        return int64_t(d);
+    }
     return 0;
 }
 

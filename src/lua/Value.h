@@ -51,7 +51,7 @@ public:
     bool IsNil() const { return kind() == Kind::Nil; }
     bool AsBool() const;            // Lua truth: nil and false are false
     double AsNumber() const;        // numbers and integers; 0 otherwise
-    int64_t AsInteger() const;
+    int64_t AsInteger() const;      // numbers truncated, saturating at the ends; NaN and others 0
     const std::string& AsText() const;  // "" unless text
     const Lua::Bytes& AsBytes() const;
     const HostObject* AsObject() const;

@@ -175,6 +175,10 @@ TEST_F(Binding, ValuesKeepNilTextBytesAndWideIntegersApart) {
     EXPECT_EQ(Eval("return Test.Widget.BlobSize('a\\0b')").AsNumber(), 3);
     EXPECT_TRUE(Eval("return Test.Widget.Big() == 9007199254740992").AsBool());
     EXPECT_EQ(Eval("return Test.Widget.Half(9007199254740992)").AsInteger(), int64_t(1) << 52);
+    // Numbers beyond 64 bits saturate rather than cast out of range; NaN reads 0.
+    EXPECT_EQ(Eval("return 1e300").AsInteger(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(Eval("return -1/0").AsInteger(), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(Eval("return 0/0").AsInteger(), 0);
     EXPECT_EQ(Eval("return Test.Widget.Version").AsNumber(), 3);
     EXPECT_TRUE(Eval("return Test.Widget.Shared() == w").AsBool());
     EXPECT_EQ(Eval("return Test.Widget.Extra()").AsText(), "extra");
