@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     closed = false;
     channel.Connect("127.0.0.1", acceptor.local_endpoint().port());
     asio::ip::tcp::socket peer(io);
-    acceptor.accept(peer);
     std::error_code ec;
+    // libFuzzer's time-out timer is a signal: a blocking accept it interrupts is simply tried again.
+    do {
+        ec.clear();
+        acceptor.accept(peer, ec);
+    } while (ec == asio::error::interrupted);
+    if (ec) Fuzz::Fail("the channel's connection was not accepted");
     asio::write(peer, asio::buffer(data, size), ec);
     peer.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
     peer.close(ec);
