@@ -83,10 +83,13 @@ Lua::Registration reg([] {
     // what a 32-bit float holds (NaN stays NaN). A getter without a default answers 0, 0 or "".
     auto prefs = [] { return &Engine::GetPrefs(); };
     Lua::StaticClass("Engine.PlayerPrefs")
-        .Static("GetInt", [prefs](const std::string& key, std::optional<int> fallback) { return prefs()->GetInt(key, fallback.value_or(0)); })
+        .Static("GetInt",
+                [prefs](const std::string& key, std::optional<int> fallback) { return prefs()->GetInt(key, fallback.value_or(0)); })
         .Static("SetInt", [prefs](const std::string& key, int value) { prefs()->SetInt(key, value); })
         .Static("GetFloat",
-                [prefs](const std::string& key, std::optional<float> fallback) { return prefs()->GetFloat(key, fallback.value_or(0.f)); })
+                [prefs](const std::string& key, std::optional<float> fallback) {
+                    return prefs()->GetFloat(key, fallback.value_or(0.f));
+                })
         .Static("SetFloat", [prefs](const std::string& key, float value) { prefs()->SetFloat(key, value); })
         .Static("GetString",
                 [prefs](const std::string& key, std::optional<std::string> fallback) {
