@@ -1,9 +1,12 @@
 // The engine's own types as the scripts see them, with the few members a script needs to use
 // what the host hands it: names, activity, hierarchy, lookup, instantiation, destruction,
-// components, the clock and quitting.
+// components, the clock, quitting and the persistent key-value store.
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "engine/App.h"
+#include "engine/Prefs.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
@@ -76,6 +79,27 @@ Lua::Registration reg([] {
         .Static("Quit", [] { Engine::GetApp().Quit(); })
         .StaticProperty("platform", [] { return std::string(Engine::PlatformName(Engine::GetApp().platform)); })
         .StaticProperty("persistentDataPath", [] { return Engine::GetApp().persistentDataPath; });
+    // Ints and floats are 32-bit: an integer beyond 32 bits is refused as an argument, a float keeps
+    // what a 32-bit float holds (NaN stays NaN). A getter without a default answers 0, 0 or "".
+    auto prefs = [] { return &Engine::GetPrefs(); };
+    Lua::StaticClass("Engine.PlayerPrefs")
+        .Static("GetInt",
+                [prefs](const std::string& key, std::optional<int> fallback) { return prefs()->GetInt(key, fallback.value_or(0)); })
+        .Static("SetInt", [prefs](const std::string& key, int value) { prefs()->SetInt(key, value); })
+        .Static("GetFloat",
+                [prefs](const std::string& key, std::optional<float> fallback) {
+                    return prefs()->GetFloat(key, fallback.value_or(0.f));
+                })
+        .Static("SetFloat", [prefs](const std::string& key, float value) { prefs()->SetFloat(key, value); })
+        .Static("GetString",
+                [prefs](const std::string& key, std::optional<std::string> fallback) {
+                    return prefs()->GetString(key, fallback.value_or(std::string()));
+                })
+        .Static("SetString", [prefs](const std::string& key, const std::string& value) { prefs()->SetString(key, value); })
+        .Static("HasKey", [prefs](const std::string& key) { return prefs()->HasKey(key); })
+        .Static("DeleteKey", [prefs](const std::string& key) { prefs()->DeleteKey(key); })
+        .Static("DeleteAll", [prefs] { prefs()->DeleteAll(); })
+        .Static("Save", [prefs] { prefs()->Save(); });
 });
 }  // namespace
 

@@ -2,16 +2,36 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <stdexcept>
 
 #include "engine/Log.h"
-#include "engine/NumberText.h"
+#include "engine/Object.h"
 
 namespace Engine {
 
 namespace {
 enum Kind { kInt = 0, kFloat = 1, kString = 2 };
+
+// The whole text as a number, or nothing. Locale-free and never throws, so a stored text that the
+// standard parsers call out of range (a subnormal float) or one damaged outside reads as absent.
+template <class T>
+bool Parse(const std::string& text, T& out) {
+    T v{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+// Shortest text that reads back as the same float, NaN and infinities included.
+std::string StoredFloatText(float v) {
+    char buf[32];
+    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    return std::string(buf, end);
+}
 }  // namespace
 
 Prefs::Prefs(const std::string& file) {
@@ -41,10 +61,17 @@ Prefs::~Prefs() {
 }
 
 void Prefs::Set(const std::string& key, int kind, const std::string& text) {
+    // Refused before SQLite sees it: an unbound key would be stored as NULL, a size past INT_MAX
+    // would wrap in the bind.
+    if (key.size() > MaxTextBytes || text.size() > MaxTextBytes)
+        throw ArgumentError("the key-value store keeps keys and values of at most " + std::to_string(MaxTextBytes) +
+                            " bytes, got " + std::to_string(std::max(key.size(), text.size())));
     std::lock_guard lock(mutex_);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)", -1, &st, nullptr) != SQLITE_OK) {
+        Log::Error(std::string("key-value store write failed: ") + sqlite3_errmsg(db_));
         return;
+    }
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, kind);
     sqlite3_bind_text(st, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -70,12 +97,14 @@ bool Prefs::Get(const std::string& key, int kind, std::string& text) {
 void Prefs::SetInt(const std::string& key, int value) { Set(key, kInt, std::to_string(value)); }
 int Prefs::GetInt(const std::string& key, int fallback) {
     std::string t;
-    return Get(key, kInt, t) ? std::stoi(t) : fallback;
+    int v = fallback;
+    return Get(key, kInt, t) && Parse(t, v) ? v : fallback;
 }
-void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, FloatExactText(value)); }
+void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, StoredFloatText(value)); }
 float Prefs::GetFloat(const std::string& key, float fallback) {
     std::string t;
-    return Get(key, kFloat, t) ? std::stof(t) : fallback;
+    float v = fallback;
+    return Get(key, kFloat, t) && Parse(t, v) ? v : fallback;
 }
 void Prefs::SetString(const std::string& key, const std::string& value) { Set(key, kString, value); }
 std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
@@ -98,13 +127,14 @@ void Prefs::DeleteKey(const std::string& key) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) return;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_step(st);
+    if (sqlite3_step(st) != SQLITE_DONE) Log::Error(std::string("key-value store delete failed: ") + sqlite3_errmsg(db_));
     sqlite3_finalize(st);
 }
 
 void Prefs::DeleteAll() {
     std::lock_guard lock(mutex_);
-    sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Log::Error(std::string("key-value store delete failed: ") + sqlite3_errmsg(db_));
 }
 
 }  // namespace Engine

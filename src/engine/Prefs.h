@@ -1,6 +1,8 @@
 #pragma once
 // The persistent key-value store: int, float and string values in SQLite (WAL), written through on
-// every set.
+// every set. Ints are 32-bit; floats are 32-bit and kept exactly, NaN and the infinities included.
+// Texts (keys and string values) are byte strings, embedded zeros included.
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -10,6 +12,10 @@ namespace Engine {
 
 class Prefs {
 public:
+    // Longer keys or values are refused (Engine::ArgumentError), so a runaway script cannot grow a
+    // row that every later start carries.
+    static constexpr size_t MaxTextBytes = size_t(16) << 20;
+
     explicit Prefs(const std::string& file);
     ~Prefs();
     Prefs(const Prefs&) = delete;

@@ -214,11 +214,14 @@ TEST_F(BootEndToEnd, TheSampleFetchesAndUnpacksAnExtraPackOnWorkerJobsWhileFrame
               ReadFile(kSampleSource / "patches/2/Lua/GameBuild.lua"));
 }
 
+// The caption of the lobby notice's OK button, one of the shell's own localised texts, in a UI dump.
+std::string OkCaption(const fs::path& dumpFile) {
+    auto o = DumpObject(nlohmann::json::parse(ReadFile(dumpFile)), "LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText");
+    return o.is_object() ? o["components"][0]["text"].get<std::string>() : std::string("(no caption)");
+}
+
 TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromTheNextStart) {
-    auto caption = [&](const fs::path& file) {
-        auto o = DumpObject(nlohmann::json::parse(ReadFile(file)), "LobbyLayer/Notice/PopupBgSmall/OkButton/CommonText");
-        return o.is_object() ? o["components"][0]["text"].get<std::string>() : std::string("(no caption)");
-    };
+    auto caption = [&](const fs::path& file) { return OkCaption(file); };
     auto closeActive = [&](const fs::path& file) {
         auto o = DumpObject(nlohmann::json::parse(ReadFile(file)), "PopupBgSmall/CommonCloseBtn");
         return o.is_object() ? o["activeSelf"].get<bool>() : true;
@@ -235,6 +238,31 @@ TEST_F(BootEndToEnd, TheOkCaptionFollowsTheLanguageAndThePatchedTableCountsFromT
     auto english = Start({"--dump-ui", second.string()});
     ASSERT_EQ(english.exitCode, 0) << english.output;
     EXPECT_EQ(caption(second), "OK");
+}
+
+// The scripts choose the language through the key-value store; the tables are read at start-up, so the
+// choice shows from the next start, with no --language given.
+TEST_F(BootEndToEnd, AScriptsLanguageChoiceShowsGermanTextsFromTheNextStart) {
+    const fs::path configFile = dir / "package/res/internal/configurl.txt";
+    auto config = nlohmann::json::parse(ReadFile(configFile));
+    config["language"] = "German";
+    WriteFile(configFile, config.dump());
+    const fs::path first = dir / "first.json", second = dir / "second.json";
+    auto one = Start({"--dump-ui", first.string()});
+    ASSERT_EQ(one.exitCode, 0) << one.output;
+    EXPECT_TRUE(InOrder(one.output, {"LoadingUI: Download complete", "Language: German chosen", "Game: in the lobby"}))
+        << one.output;
+    EXPECT_EQ(OkCaption(first), "OK") << "read before the scripts chose";
+
+    config.erase("language");
+    WriteFile(configFile, config.dump());
+    auto two = Start({"--dump-ui", second.string()});
+    ASSERT_EQ(two.exitCode, 0) << two.output;
+    EXPECT_EQ(two.output.find("Language: "), std::string::npos) << "nothing chose again";
+    EXPECT_EQ(OkCaption(second), "Verstanden") << "the patched German table";
+    // The boot screen's words follow the scripts' "select_lan" the same way.
+    EXPECT_EQ(one.output.find("LoadingUI: Clientversion"), std::string::npos) << one.output;
+    EXPECT_TRUE(InOrder(two.output, {"LoadingUI: Clientversion wird geprüft...", "Game: in the lobby"})) << two.output;
 }
 
 TEST_F(BootEndToEnd, TheLobbysHeroIconButtonAndBarAreStyledFromTheirTables) {

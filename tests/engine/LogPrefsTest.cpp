@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +73,50 @@ TEST(PrefsTest, AFileThatIsNoStoreIsRefusedAtOpening) {
         EXPECT_EQ(std::string(e.what()).rfind("cannot open the key-value store: ", 0), 0u) << e.what();
     }
     EXPECT_EQ(TestSupport::ReadFile(file), std::string(4096, 'z')) << "left as it was";
+}
+
+// Every value a 32-bit int, a float or a byte string can hold reads back the same after reopening.
+TEST(PrefsTest, EdgeValuesReadBackExactlyAfterReopening) {
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "settings/prefs.sqlite").string();
+    using F = std::numeric_limits<float>;
+    const float floats[] = {0.1f, -0.0f, 1e-40f, F::denorm_min(), F::min(), F::max(), -F::max(), F::infinity(), -F::infinity(),
+                            F::quiet_NaN()};
+    const int ints[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1};
+    const std::string texts[] = {"", std::string("a\0b\xff\xfe", 5), "\xc3(", std::string(1 << 20, 'x')};
+    {
+        Prefs p(file);
+        for (size_t i = 0; i < std::size(floats); ++i) p.SetFloat("f" + std::to_string(i), floats[i]);
+        for (size_t i = 0; i < std::size(ints); ++i) p.SetInt("i" + std::to_string(i), ints[i]);
+        for (size_t i = 0; i < std::size(texts); ++i) p.SetString(texts[i] + "#" + std::to_string(i), texts[i]);
+    }
+    Prefs p(file);
+    for (size_t i = 0; i < std::size(floats); ++i) {
+        const float got = p.GetFloat("f" + std::to_string(i), 7.f);
+        if (std::isnan(floats[i]))
+            EXPECT_TRUE(std::isnan(got)) << got;
+        else
+            EXPECT_TRUE(got == floats[i] && std::signbit(got) == std::signbit(floats[i])) << i << ": " << got;
+    }
+    for (size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(p.GetInt("i" + std::to_string(i), 7), ints[i]);
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        const std::string key = texts[i] + "#" + std::to_string(i);
+        EXPECT_TRUE(p.HasKey(key)) << i;
+        EXPECT_TRUE(p.GetString(key, "absent") == texts[i]) << i;
+    }
+}
+
+TEST(PrefsTest, ATextBeyondTheLimitIsRefusedAndLeavesTheStoredValue) {
+    TestSupport::TempDir dir;
+    Prefs p((dir / "prefs.sqlite").string());
+    p.SetString("save", "kept");
+    const std::string big(Prefs::MaxTextBytes + 1, 'x');
+    EXPECT_THROW(p.SetString("save", big), ArgumentError);
+    EXPECT_THROW(p.SetInt(big, 1), ArgumentError);
+    EXPECT_EQ(p.GetString("save"), "kept");
+    EXPECT_FALSE(p.HasKey(big));
+    p.SetString("edge", std::string(Prefs::MaxTextBytes, 'y'));
+    EXPECT_EQ(p.GetString("edge").size(), Prefs::MaxTextBytes);
 }
 
 TEST(SceneTest, SingleLoadReplacesScenesButKeepsPersistentObjects) {

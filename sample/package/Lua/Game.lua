@@ -3,7 +3,8 @@
 -- logs the answer and moves on to its first own state, the lobby. When the URL configuration names a
 -- shop, the sample shop opens the store as well; when it names an extra pack, the sample fetches and
 -- unpacks it on worker jobs; with "timeline": true it plays the sample cutscene; when it names a paint
--- mask, a board takes pointer strokes. It plays its music and an effect from the start.
+-- mask, a board takes pointer strokes; when it names a language, the sample saves it as the player's
+-- choice for the next start. It plays its music and an effect from the start.
 Game = Game or {}
 
 local json = require("cjson")
@@ -20,6 +21,7 @@ local Scene3D = require("Scene3D")
 local Paint = require("Paint")
 local Sound = require("Sound")
 local List = require("List")
+local Language = require("Language")
 
 local Lobby = { __cname = "LobbyState" }
 
@@ -72,6 +74,7 @@ local function readConfig()
     Game.timeline = config.timeline == true
     Game.paint = config.paint
     Game.list = config.list
+    Game.language = config.language
     Game.downLoadServerUrl = config.downLoadServerUrl
     return server.host or "127.0.0.1", server.port or 8751
 end
@@ -87,6 +90,7 @@ function Game.OnInitOK()
     if Game.list then
         List.Open(Engine.SceneObject.Find("init"):Find("ScreenCanvas2D"), type(Game.list) == "table" and Game.list or {})
     end
+    if type(Game.language) == "string" then Language.Choose(Game.language) end
     Sound.Play()
     Util.Log("Game: started with " .. Game.build .. " scripts, connecting to " .. host .. ":" .. port)
     local tcp = HostFramework.AppFacade.tcpManager
