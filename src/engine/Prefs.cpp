@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/Log.h"
+#include "engine/NumberText.h"
 #include "engine/Object.h"
 
 namespace Engine {
@@ -24,13 +25,6 @@ bool Parse(const std::string& text, T& out) {
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     out = v;
     return true;
-}
-
-// Shortest text that reads back as the same float, NaN and infinities included.
-std::string StoredFloatText(float v) {
-    char buf[32];
-    auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    return std::string(buf, end);
 }
 }  // namespace
 
@@ -100,7 +94,7 @@ int Prefs::GetInt(const std::string& key, int fallback) {
     int v = fallback;
     return Get(key, kInt, t) && Parse(t, v) ? v : fallback;
 }
-void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, StoredFloatText(value)); }
+void Prefs::SetFloat(const std::string& key, float value) { Set(key, kFloat, FloatExactText(value)); }
 float Prefs::GetFloat(const std::string& key, float fallback) {
     std::string t;
     float v = fallback;
