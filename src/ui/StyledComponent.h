@@ -1,7 +1,9 @@
 #pragma once
 // The common part of the self-styling components: a style name (`nameType`) in one style table, the
-// table taken at creation (asked again while missing), and the record lookup that every fit starts
-// with: nothing for an empty name or a missing table, and "<name> not fit" for a name the table lacks.
+// table taken at creation, and the record lookup that every fit starts with: nothing for an empty name
+// or a missing table, and "<name> not fit" for a name the table lacks. A table missing at creation is
+// the getter's one error; the component then keeps no table and its fits quietly do nothing, so a
+// screen full of such components does not repeat the error on every fit.
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,7 +27,6 @@ public:
     void Awake() override { _data = GetTable(); }
 
     std::optional<std::vector<Record>> getTypesList() {
-        if (!_data) _data = GetTable();
         if (!_data) return std::nullopt;
         return _data->types;
     }
@@ -34,9 +35,7 @@ public:
 
 protected:
     Record FitRecord() {
-        if (nameType.empty()) return nullptr;
-        if (!_data) _data = GetTable();
-        if (!_data) return nullptr;
+        if (nameType.empty() || !_data) return nullptr;
         Record r = _data->GetDataByValue(nameType);
         if (!r) Engine::Log::Error(nameType + " not fit");
         return r;

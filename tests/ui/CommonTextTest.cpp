@@ -176,32 +176,66 @@ TEST_F(StyleFixture, MissingRecordsAreNamedAndTheRestGoesOn) {
     }
 }
 
-TEST_F(StyleFixture, MissingTablesLeaveTheTextAsItIsUntilTheyCanBeLoaded) {
-    Hide("TextData");
-    Engine::LogCapture log;
-    auto* o = Styled("Full", "Big", "abc", {{{"type", "Engine.UI.Shadow"}}});
-    auto* ct = o->GetComponent<HostFramework::CommonText>();
-    auto* text = o->GetComponent<Text>();
-    EXPECT_EQ(log.Count("style table TextData missing"), 1u);  // creation goes on without it
-    EXPECT_EQ(text->fontSize, 14);
-    EXPECT_FALSE(ct->getTypesList());
-    ASSERT_TRUE(ct->getFontSizeList());
-    EXPECT_EQ(ct->getFontSizeList()->size(), 2u);
-    ct->fitTextOutLine();  // guarded like fitBaseText
-    EXPECT_FALSE(o->GetComponent<RingOutline>());
+TEST_F(StyleFixture, AMissingTableIsOneErrorAtCreationAndTheFitsThenChangeAndSayNothing) {
+    struct Case {
+        const char* table;
+        bool keepsTextTable;  // creation ends at the getter that failed
+    } cases[] = {{"TextData", false}, {"ColorData", true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Hide(c.table);
+        Engine::LogCapture log;
+        auto* o = Styled("Full", "Big", "abc", {{{"type", "Engine.UI.Shadow"}}});
+        auto* ct = o->GetComponent<HostFramework::CommonText>();
+        auto* text = o->GetComponent<Text>();
+        EXPECT_EQ(log.Count(std::string("style table ") + c.table + " missing"), 1u);
+        EXPECT_EQ(ct->getTypesList().has_value(), c.keepsTextTable);
+        EXPECT_FALSE(ct->getFontSizeList()) << "not taken once creation ended";
 
-    Restore("TextData");
-    ct->fit();  // asks for the table again
-    EXPECT_EQ(text->fontSize, 40);
-    EXPECT_TRUE(o->GetComponent<HostFramework::CustomGradient>());
-    ASSERT_TRUE(ct->getTypesList());
-    EXPECT_EQ(ct->getTypesList()->front()->name, "Full");
+        // Brought back, the table is there for new components; this one keeps none.
+        Restore(c.table);
+        log.Clear();
+        ct->fit();
+        ct->fitBaseText();
+        ct->fitTextOutLine();
+        ct->AdjustTextColor(true, 2, 0, 1);
+        EXPECT_EQ(log.Entries().size(), 0u);
+        EXPECT_EQ(text->fontSize, 14);
+        EXPECT_EQ(Effects(o), (std::vector<std::string>{"Engine.UI.RectTransform", "Engine.UI.Text", "Engine.UI.Shadow",
+                                                        "HostFramework.CommonText"}));
+        EXPECT_EQ(Styled("Full", "Big")->GetComponent<Text>()->fontSize, 40);
+        // The next case starts with nothing loaded.
+        ConfigDataUtil::ClearUICfg();
+        rm_->Clear();
+    }
 
     // Without a text graphic nothing happens.
     auto* bare = Engine::Types::Instantiate(nlohmann::json::parse(
         R"({"name": "Bare", "components": [{"type": "HostFramework.CommonText", "fields": {"nameType": "Full", "fontSizeNameType": "Big"}}]})"));
-    bare->GetComponent<HostFramework::CommonText>()->fit();
+    auto* ct = bare->GetComponent<HostFramework::CommonText>();
+    ct->fit();
+    ct->fitTextOutLine();
     EXPECT_EQ(Effects(bare), (std::vector<std::string>{"HostFramework.CommonText"}));
+}
+
+TEST_F(StyleFixture, FitTextOutLineGoesByTheStyleNameAloneAndLeavesTheSize) {
+    struct Case {
+        const char* sizeName;
+    } cases[] = {{"Big"}, {""}, {"Huge"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sizeName);
+        auto* o = Styled("OutlineOnly", c.sizeName);
+        auto* text = o->GetComponent<Text>();
+        text->fontSize = 14;
+        rt_.StepFrames(1);
+        o->GetComponent<HostFramework::CommonText>()->fitTextOutLine();
+        EXPECT_EQ(text->fontSize, 14);
+        rt_.StepFrames(1);
+        EXPECT_EQ(Effects(o), With({"Engine.UI.RingOutline"}));
+        auto* ring = o->GetComponent<RingOutline>();
+        EXPECT_EQ(ring->effectColor(), (Color{0, 0, 0, 1}));
+        EXPECT_EQ(ring->effectDistance(), glm::vec2(1, 1));
+    }
 }
 
 }  // namespace
