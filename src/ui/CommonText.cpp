@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
@@ -40,8 +41,23 @@ void CommonText::Awake() {
     if (!_colorData) return;
     _fontSizeData = ConfigDataUtil::GetFontSizeData();
     text = gameObject()->GetComponent<Engine::UI::Text>();
+    // While a scene is edited nothing is applied here: the first refresh styles the text.
+    if (!Engine::GetApp().isPlaying) return;
     fitBaseText();
     fitTextOutLine();
+}
+
+void CommonText::Update() {
+    if (Engine::GetApp().isPlaying) return;
+    if (nameType.empty() || fontSizeNameType.empty()) return;
+    if (nameType == _nameType && fontSizeNameType == _fontSizeNameType) return;
+    _nameType = nameType;
+    _fontSizeNameType = fontSizeNameType;
+    // Fresh maps, so that edits of the tables show.
+    if (_textData) _textData->InitDic();
+    if (_colorData) _colorData->InitDic();
+    if (_fontSizeData) _fontSizeData->InitDic();
+    fit();
 }
 
 Color CommonText::_calcColor(const Color& c) const {

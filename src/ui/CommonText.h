@@ -28,9 +28,11 @@ public:
     std::string nameType;
     std::string fontSizeNameType;
 
-    // Takes the tables and the text, then applies size, font, colour and a fresh ring outline. A table
-    // getter's error ends it there: the component keeps no table.
+    // Takes the tables and the text, then, while the game runs, applies size, font, colour and a fresh
+    // ring outline. A table getter's error ends it there: the component keeps no table.
     void Awake() override;
+    // While a scene is edited: restyles at once when a name changed since the last refresh.
+    void Update() override;
 
     void fit();
     void fitBaseText();
@@ -61,6 +63,9 @@ private:
     float _saturation = 1.f;
     float _contrast = 1.f;
     bool _needAdjust = false;
+    // Design time: the names of the last refresh.
+    std::string _nameType;
+    std::string _fontSizeNameType;
     // Ring outlines fitTextOutLine marked for removal at the end of the frame: a fit in the same
     // frame must style the outline that stays, not one of these.
     std::vector<Engine::Ref<Engine::UI::RingOutline>> leaving_;
