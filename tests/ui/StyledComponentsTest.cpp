@@ -1,6 +1,8 @@
 // The self-styling icons, buttons, bars and layouts over real tables and sprites in bundles.
 #include <zlib.h>
 
+#include <functional>
+
 #include "StyleFixture.h"
 #include "support/DumpLookup.h"
 #include "engine/ui/LayoutElement.h"
@@ -245,6 +247,48 @@ TEST_F(StyledTest, TextButtonFitsOnItsFirstFrameWithTheGuardsOfTheOthers) {
         EXPECT_EQ(RectOf(o->Find("Bg"))->sizeDelta.y, c.height) << c.name;
         EXPECT_EQ(o->Find("Caption")->GetComponent<Engine::UI::Text>()->fontSize, c.height == 48 ? 40 : 14) << c.name;
         Engine::DestroyImmediate(o);
+    }
+}
+
+TEST_F(StyledTest, AMissingTableIsOneErrorAtCreationAfterWhichTheFitsChangeAndSayNothing) {
+    struct Case {
+        const char* table;
+        std::function<SceneObject*()> make;
+        std::function<void(SceneObject*)> fit;
+        const char* sized;  // the object whose size a fit would set
+        std::function<bool(SceneObject*)> hasTable;
+        size_t errors;  // one for each component of the table made
+    } cases[] = {
+        {"ResTextData", [&] { return MakeResText("Gold"); }, [](SceneObject* o) { o->GetComponent<ResText>()->fit(false); }, "Icon",
+         [](SceneObject* o) { return o->GetComponent<ResText>()->getTypesList().has_value(); }, 1},
+        {"IconSizeData", [&] { return MakeHero(); }, [](SceneObject* o) { o->GetComponent<HeroIcon>()->ForceFit(); }, "Unscale",
+         [](SceneObject* o) { return o->GetComponent<HeroIcon>()->getTypesList().has_value(); }, 3},
+        {"ListItemSizeData", [&] { return Make({{"name", "Item"}, {"components", {Rect({1, 1}), Styled("HostFramework.CommonListItem", {{"nameType", "Row"}})}}}); },
+         [](SceneObject* o) { o->GetComponent<CommonListItem>()->fit(false); }, nullptr,
+         [](SceneObject* o) { return o->GetComponent<CommonListItem>()->getTypesList().has_value(); }, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Hide(c.table);
+        Engine::LogCapture log;
+        SceneObject* o = c.make();
+        SceneObject* sized = c.sized ? o->Find(c.sized) : o;
+        const glm::vec2 before = RectOf(sized)->sizeDelta;
+        EXPECT_EQ(log.Count(std::string("style table ") + c.table + " missing"), c.errors);
+        log.Clear();
+        c.fit(o);
+        EXPECT_EQ(log.Entries().size(), 0u) << "not asked for again";
+        // Brought back, the table is there for new components; this one keeps none.
+        Restore(c.table);
+        c.fit(o);
+        rt_.StepFrames(1);
+        c.fit(o);
+        EXPECT_EQ(log.Entries().size(), 0u);
+        EXPECT_EQ(RectOf(sized)->sizeDelta, before);
+        EXPECT_FALSE(c.hasTable(o));
+        EXPECT_TRUE(c.hasTable(c.make()));
+        ConfigDataUtil::ClearUICfg();
+        rm_->Clear();
     }
 }
 
