@@ -235,6 +235,7 @@ TEST_F(StyleFixture, FitTextOutLineGoesByTheStyleNameAloneAndLeavesTheSize) {
         rt_.StepFrames(1);
         EXPECT_EQ(Effects(o), With({"Engine.UI.RingOutline"}));
         auto* ring = o->GetComponent<RingOutline>();
+        ASSERT_TRUE(ring);
         EXPECT_EQ(ring->effectColor(), (Color{0, 0, 0, 1}));
         EXPECT_EQ(ring->effectDistance(), glm::vec2(1, 1));
     }
