@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
@@ -32,14 +33,31 @@ T* GetOrAdd(Engine::SceneObject* o, T* found) {
 }  // namespace
 
 void CommonText::Awake() {
+    // A missing text or colour table is the getter's error, and the rest of creation is skipped;
+    // the fits then find no table and do nothing, quietly.
     _textData = ConfigDataUtil::GetBaseTextData();
+    if (!_textData) return;
     _colorData = ConfigDataUtil::GetBaseColorData();
+    if (!_colorData) return;
     _fontSizeData = ConfigDataUtil::GetFontSizeData();
     text = gameObject()->GetComponent<Engine::UI::Text>();
-    creating_ = true;
+    // While a scene is edited nothing is applied here: the first refresh styles the text.
+    if (!Engine::GetApp().isPlaying) return;
     fitBaseText();
     fitTextOutLine();
-    creating_ = false;
+}
+
+void CommonText::Update() {
+    if (Engine::GetApp().isPlaying) return;
+    if (nameType.empty() || fontSizeNameType.empty()) return;
+    if (nameType == _nameType && fontSizeNameType == _fontSizeNameType) return;
+    _nameType = nameType;
+    _fontSizeNameType = fontSizeNameType;
+    // Fresh maps, so that edits of the tables show.
+    if (_textData) _textData->InitDic();
+    if (_colorData) _colorData->InitDic();
+    if (_fontSizeData) _fontSizeData->InitDic();
+    fit();
 }
 
 Color CommonText::_calcColor(const Color& c) const {
@@ -61,13 +79,6 @@ std::optional<Color> CommonText::StyleColor(const std::string& name) const {
 
 Engine::UI::Text* CommonText::Ready() {
     if (nameType.empty() || fontSizeNameType.empty()) return nullptr;
-    // A table missing at creation is asked for again by later calls, so it is used once it can be
-    // loaded (creation itself asked once).
-    if (!creating_) {
-        if (!_textData) _textData = ConfigDataUtil::GetBaseTextData();
-        if (!_colorData) _colorData = ConfigDataUtil::GetBaseColorData();
-        if (!_fontSizeData) _fontSizeData = ConfigDataUtil::GetFontSizeData();
-    }
     if (!_textData || !_colorData) return nullptr;
     text = gameObject()->GetComponent<Engine::UI::Text>();
     if (text && _fontSizeData)
@@ -161,11 +172,14 @@ void CommonText::fitBaseText() {
 }
 
 void CommonText::fitTextOutLine() {
-    // The same guards as fitBaseText: without names, tables or a text there is nothing to outline.
-    if (!Ready()) return;
+    // Only the style name counts here; the font size is fit's and fitBaseText's business. The colour
+    // table colours the outline, and an object without a text has nothing to outline.
+    if (!_textData || !_colorData) return;
     auto style = _textData->GetDataByValue(nameType);
     if (!style || !style->hasOutline) return;
     Engine::SceneObject* o = gameObject();
+    text = o->GetComponent<Engine::UI::Text>();
+    if (!text) return;
     std::erase_if(leaving_, [](const auto& l) { return !l; });
     for (auto* r : o->GetComponents<RingOutline>()) {
         Engine::Destroy(r);

@@ -28,8 +28,11 @@ public:
     std::string nameType;
     std::string fontSizeNameType;
 
-    // Takes the tables and the text, then applies size, font, colour and a fresh ring outline.
+    // Takes the tables and the text, then, while the game runs, applies size, font, colour and a fresh
+    // ring outline. A table getter's error ends it there: the component keeps no table.
     void Awake() override;
+    // While a scene is edited: restyles at once when a name changed since the last refresh.
+    void Update() override;
 
     void fit();
     void fitBaseText();
@@ -44,8 +47,8 @@ private:
     Engine::UI::Color _calcColor(const Engine::UI::Color& colour) const;
     // The adjusted colour of a ColorData record; a missing record is logged and gives nothing.
     std::optional<Engine::UI::Color> StyleColor(const std::string& name) const;
-    // The early returns shared by the fits: names set, tables present (asked again when missing),
-    // a text graphic on the object.
+    // The early returns shared by fit and fitBaseText: names set, tables present, a text graphic on
+    // the object; then the font size of the size name, when FontSizeData has it.
     Engine::UI::Text* Ready();
     void SetOutline(Engine::UI::RingOutline& outline, const TextType& style) const;
     // The object's first ring outline that is not waiting for its end-of-frame removal.
@@ -60,7 +63,9 @@ private:
     float _saturation = 1.f;
     float _contrast = 1.f;
     bool _needAdjust = false;
-    bool creating_ = false;
+    // Design time: the names of the last refresh.
+    std::string _nameType;
+    std::string _fontSizeNameType;
     // Ring outlines fitTextOutLine marked for removal at the end of the frame: a fit in the same
     // frame must style the outline that stays, not one of these.
     std::vector<Engine::Ref<Engine::UI::RingOutline>> leaving_;

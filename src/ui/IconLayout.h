@@ -14,6 +14,13 @@ public:
 
 protected:
     using Child = Engine::Ref<Engine::SceneObject>;
+    // While a scene is edited the icon refits itself on creation and on every frame, from a freshly
+    // built lookup map; its children get their names but are not fitted.
+    void DesignTimeCreated() override { fit(false); }
+    void DesignTimeFrame() override {
+        RebuildMap();
+        fit(false);
+    }
     // The icon's own size; the record, or nothing when there is nothing to fit.
     std::shared_ptr<IconSizeType> Begin();
     void Scale(const Child& scaleGo, bool force) const;

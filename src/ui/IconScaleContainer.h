@@ -9,6 +9,11 @@ class IconScaleContainer : public StyledComponent<IconSizeData, &ConfigDataUtil:
     ENGINE_TYPE_NAME("HostFramework.IconScaleContainer")
 public:
     void fit();
+
+protected:
+    // While a scene is edited: fitted on creation and on every frame.
+    void DesignTimeCreated() override { fit(); }
+    void DesignTimeFrame() override { fit(); }
 };
 
 }  // namespace HostFramework

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
@@ -75,6 +76,8 @@ void RecyclingListView::LateUpdate() {
 }
 
 void RecyclingListView::RefillCells(int startItem, bool fillViewRect, float contentOffset, bool needCorrect, bool /*needAnim*/) {
+    // While a scene is edited the list keeps the cells it has.
+    if (!Engine::GetApp().isPlaying) return;
     // The correction reads the cells in view: from a cell's callback it waits for the running change.
     Change([=, this] { RefillCellsNow(startItem, fillViewRect, contentOffset, needCorrect); });
 }

@@ -28,8 +28,8 @@ public:
     // Arms the entrance for the next end-of-frame step.
     void doAnim();
     void PlayEnterAnimation();
-    // `needAnim` is kept for the scripts' calls; the entrance runs only through doAnim and
-    // PlayEnterAnimation.
+    // Nothing while a scene is edited. `needAnim` is kept for the scripts' calls; the entrance runs
+    // only through doAnim and PlayEnterAnimation.
     void RefillCells(int startItem = 0, bool fillViewRect = false, float contentOffset = 0, bool needCorrect = false,
                      bool needAnim = true);
     void ScrollToCell(int index, float speed);

@@ -13,6 +13,11 @@ public:
     Engine::Ref<Engine::SceneObject> textGo;
     void fit(bool force);
 
+protected:
+    // While a scene is edited: refitted on every frame, so the icon size and the text's names follow
+    // the table.
+    void DesignTimeFrame() override { fit(false); }
+
 private:
     std::string _nameType;  // declared by the authors' tools; nothing reads it
 };

@@ -3,7 +3,9 @@
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RingOutline.h"
+#include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
+#include "support/DumpLookup.h"
 #include "ui/CommonText.h"
 #include "ui/CustomGradient.h"
 #include "ui/StyleFixture.h"
@@ -176,32 +178,135 @@ TEST_F(StyleFixture, MissingRecordsAreNamedAndTheRestGoesOn) {
     }
 }
 
-TEST_F(StyleFixture, MissingTablesLeaveTheTextAsItIsUntilTheyCanBeLoaded) {
-    Hide("TextData");
-    Engine::LogCapture log;
-    auto* o = Styled("Full", "Big", "abc", {{{"type", "Engine.UI.Shadow"}}});
-    auto* ct = o->GetComponent<HostFramework::CommonText>();
-    auto* text = o->GetComponent<Text>();
-    EXPECT_EQ(log.Count("style table TextData missing"), 1u);  // creation goes on without it
-    EXPECT_EQ(text->fontSize, 14);
-    EXPECT_FALSE(ct->getTypesList());
-    ASSERT_TRUE(ct->getFontSizeList());
-    EXPECT_EQ(ct->getFontSizeList()->size(), 2u);
-    ct->fitTextOutLine();  // guarded like fitBaseText
-    EXPECT_FALSE(o->GetComponent<RingOutline>());
+TEST_F(StyleFixture, AMissingTableIsOneErrorAtCreationAndTheFitsThenChangeAndSayNothing) {
+    struct Case {
+        const char* table;
+        bool keepsTextTable;  // creation ends at the getter that failed
+    } cases[] = {{"TextData", false}, {"ColorData", true}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Hide(c.table);
+        Engine::LogCapture log;
+        auto* o = Styled("Full", "Big", "abc", {{{"type", "Engine.UI.Shadow"}}});
+        auto* ct = o->GetComponent<HostFramework::CommonText>();
+        auto* text = o->GetComponent<Text>();
+        EXPECT_EQ(log.Count(std::string("style table ") + c.table + " missing"), 1u);
+        EXPECT_EQ(ct->getTypesList().has_value(), c.keepsTextTable);
+        EXPECT_FALSE(ct->getFontSizeList()) << "not taken once creation ended";
 
-    Restore("TextData");
-    ct->fit();  // asks for the table again
-    EXPECT_EQ(text->fontSize, 40);
-    EXPECT_TRUE(o->GetComponent<HostFramework::CustomGradient>());
-    ASSERT_TRUE(ct->getTypesList());
-    EXPECT_EQ(ct->getTypesList()->front()->name, "Full");
+        // Brought back, the table is there for new components; this one keeps none.
+        Restore(c.table);
+        log.Clear();
+        ct->fit();
+        ct->fitBaseText();
+        ct->fitTextOutLine();
+        ct->AdjustTextColor(true, 2, 0, 1);
+        EXPECT_EQ(log.Entries().size(), 0u);
+        EXPECT_EQ(text->fontSize, 14);
+        EXPECT_EQ(Effects(o), (std::vector<std::string>{"Engine.UI.RectTransform", "Engine.UI.Text", "Engine.UI.Shadow",
+                                                        "HostFramework.CommonText"}));
+        EXPECT_EQ(Styled("Full", "Big")->GetComponent<Text>()->fontSize, 40);
+        // The next case starts with nothing loaded.
+        ConfigDataUtil::ClearUICfg();
+        rm_->Clear();
+    }
 
     // Without a text graphic nothing happens.
     auto* bare = Engine::Types::Instantiate(nlohmann::json::parse(
         R"({"name": "Bare", "components": [{"type": "HostFramework.CommonText", "fields": {"nameType": "Full", "fontSizeNameType": "Big"}}]})"));
-    bare->GetComponent<HostFramework::CommonText>()->fit();
+    auto* ct = bare->GetComponent<HostFramework::CommonText>();
+    ct->fit();
+    ct->fitTextOutLine();
     EXPECT_EQ(Effects(bare), (std::vector<std::string>{"HostFramework.CommonText"}));
+}
+
+TEST_F(StyleFixture, FitTextOutLineGoesByTheStyleNameAloneAndLeavesTheSize) {
+    struct Case {
+        const char* sizeName;
+    } cases[] = {{"Big"}, {""}, {"Huge"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.sizeName);
+        auto* o = Styled("OutlineOnly", c.sizeName);
+        auto* text = o->GetComponent<Text>();
+        text->fontSize = 14;
+        rt_.StepFrames(1);
+        o->GetComponent<HostFramework::CommonText>()->fitTextOutLine();
+        EXPECT_EQ(text->fontSize, 14);
+        rt_.StepFrames(1);
+        EXPECT_EQ(Effects(o), With({"Engine.UI.RingOutline"}));
+        auto* ring = o->GetComponent<RingOutline>();
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->effectColor(), (Color{0, 0, 0, 1}));
+        EXPECT_EQ(ring->effectDistance(), glm::vec2(1, 1));
+    }
+}
+
+// The dumped object "Styled": its component types in order and its text's state.
+struct DumpedText {
+    std::vector<std::string> types;
+    nlohmann::ordered_json text;
+};
+DumpedText DumpStyled() {
+    const auto object = TestSupport::DumpObject(Engine::UI::UiDump::Take(), "Styled");
+    DumpedText out;
+    for (const auto& c : object["components"]) out.types.push_back(c["type"]);
+    out.text = TestSupport::DumpComponent(object, "Engine.UI.Text");
+    return out;
+}
+
+TEST_F(StyleFixture, WhileASceneIsEditedTheTextIsStyledWhenANameChanges) {
+    rt_.app().isPlaying = false;
+    auto* o = Styled("Full", "Big", "abc", {{{"type", "Engine.UI.RingOutline"}}});
+    auto* ct = o->GetComponent<HostFramework::CommonText>();
+    const std::vector<std::string> authored = {"Engine.UI.Text", "Engine.UI.RingOutline", "HostFramework.CommonText"};
+    const std::vector<std::string> full = {"Engine.UI.Text", "HostFramework.CommonText", "HostFramework.CustomGradient",
+                                           "Engine.UI.Shadow", "Engine.UI.RingOutline", "Engine.UI.ContentSizeFitter"};
+    auto d = DumpStyled();
+    EXPECT_EQ(d.types, authored) << "nothing applied at creation";
+    EXPECT_EQ(d.text["fontSize"], 14);
+
+    // The first frame's refresh applies the whole style.
+    rt_.StepFrames(1);
+    d = DumpStyled();
+    EXPECT_EQ(d.types, full);
+    EXPECT_EQ(d.text["fontSize"], 40);
+    EXPECT_EQ(d.text["font"], "Test");
+    EXPECT_EQ(d.text["color"], nlohmann::ordered_json::parse("[1.0, 1.0, 1.0, 1.0]"));
+
+    // Unchanged names: no refit, whatever the text shows meanwhile.
+    o->GetComponent<Text>()->fontSize = 12;
+    rt_.StepFrames(1);
+    EXPECT_EQ(DumpStyled().text["fontSize"], 12);
+
+    // An edited table shows once a name changes: its map is built anew, so the new first "Big" wins.
+    auto* sizes = ConfigDataUtil::GetFontSizeData();
+    auto big = std::make_shared<HostFramework::FontSizeType>();
+    big->name = "Big";
+    big->fontSize = 50;
+    sizes->types.insert(sizes->types.begin(), big);
+    ct->nameType = "Plain";
+    rt_.StepFrames(1);
+    d = DumpStyled();
+    EXPECT_EQ(d.types, (std::vector<std::string>{"Engine.UI.Text", "HostFramework.CommonText"}));
+    EXPECT_EQ(d.text["fontSize"], 50);
+
+    // An empty name is no refresh, and is not remembered: going back to the last names is no change.
+    ct->fontSizeNameType = "";
+    ct->nameType = "Full";
+    rt_.StepFrames(1);
+    ct->fontSizeNameType = "Big";
+    ct->nameType = "Plain";
+    o->GetComponent<Text>()->fontSize = 12;
+    rt_.StepFrames(1);
+    EXPECT_EQ(DumpStyled().types, (std::vector<std::string>{"Engine.UI.Text", "HostFramework.CommonText"}));
+    EXPECT_EQ(DumpStyled().text["fontSize"], 12);
+
+    // While the game runs a name change waits for a fit.
+    rt_.app().isPlaying = true;
+    ct->nameType = "Full";
+    rt_.StepFrames(1);
+    EXPECT_EQ(DumpStyled().types, (std::vector<std::string>{"Engine.UI.Text", "HostFramework.CommonText"}));
+    EXPECT_EQ(DumpStyled().text["fontSize"], 12);
 }
 
 }  // namespace

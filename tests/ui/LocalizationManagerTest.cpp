@@ -7,7 +7,10 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/RightToLeft.h"
+#include "engine/ui/Text.h"
 #include "support/RuntimeFixture.h"
 #include "ui/LocalizationManager.h"
 
@@ -130,6 +133,60 @@ TEST_F(LocalizationTest, ArabicTextsAreShapedAndLatinOnesLeftAlone) {
     EXPECT_EQ(m->getLocalizedString("latin"), "OK 12");
     EXPECT_EQ(m->getLocalizedString("ok"), Engine::UI::RightToLeft::Fix("سلام", Engine::UI::RightToLeft::Digits::Latin));
     EXPECT_NE(m->getLocalizedString("ok"), "سلام");
+}
+
+TEST_F(LocalizationTest, WithATextGraphicArabicIsWrappedWhereTheGraphicWrapsWithArabicIndicDigits) {
+    using Engine::UI::RightToLeft;
+    const std::string arabic = "ابجد هوز 12";
+    auto font = std::make_shared<Engine::UI::FixedFont>("Test");
+    font->Read(nlohmann::json::parse(R"({"size": 20, "lineHeight": 20, "defaultAdvance": 10})"));
+    auto label = [&](float width) {
+        auto* o = Engine::SceneObject::Create("Label");
+        Engine::UI::RectOf(o)->sizeDelta = {width, 100};
+        auto* t = o->AddComponent<Engine::UI::Text>();
+        t->font = font.get();
+        t->fontSize = 20;
+        t->text = "before";
+        return t;
+    };
+    struct Case {
+        const char* language;
+        const char* key;
+        float width;
+        bool shaped;  // else the text comes back as stored and the graphic keeps its own
+        bool wrapped;
+    } cases[] = {
+        {"Arabic", "long", 50, true, true},
+        {"Arabic", "long", 1000, true, false},
+        {"Arabic", "latin", 50, false, false},
+        {"English", "long", 50, false, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " " << c.key << " " << c.width);
+        Builtin("ar", R"([{"id": "long", "content": ")" + arabic + R"("}, {"id": "latin", "content": "OK 12"}])");
+        Builtin("en", R"([{"id": "long", "content": ")" + arabic + R"("}, {"id": "latin", "content": "OK 12"}])");
+        auto* m = Start(c.language);
+        auto* t = label(c.width);
+        const std::string got = m->getLocalizedString(c.key, t);
+        const std::string stored = m->getString(c.key);
+        if (!c.shaped) {
+            EXPECT_EQ(got, stored);
+            EXPECT_EQ(t->text, "before");
+        } else {
+            EXPECT_EQ(t->text, stored) << "the graphic holds the text it was measured with";
+            EXPECT_NE(got.find("\u0661\u0662"), std::string::npos) << "Arabic-Indic digits";
+            EXPECT_EQ(got.find("12"), std::string::npos);
+            EXPECT_EQ(got.find('\n') != std::string::npos, c.wrapped);
+            if (!c.wrapped) {
+                EXPECT_EQ(got, RightToLeft::Fix(stored, RightToLeft::Digits::ArabicIndic));
+            }
+            // The form without a graphic keeps Latin digits and one line.
+            EXPECT_EQ(m->getLocalizedString(c.key), RightToLeft::Fix(stored, RightToLeft::Digits::Latin));
+        }
+        Engine::DestroyImmediate(t->gameObject());
+        Engine::DestroyImmediate(go_);
+        Engine::GetPrefs().DeleteAll();
+    }
 }
 
 TEST_F(LocalizationTest, InstanceAnswersNothingOnceDestroyedAndInitializeAddsOnce) {

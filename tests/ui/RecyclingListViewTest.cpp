@@ -13,8 +13,10 @@
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
 #include "engine/ui/InputModule.h"
+#include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
 #include "ListTree.h"
+#include "support/DumpLookup.h"
 #include "support/RuntimeFixture.h"
 #include "ui/EnterAnimDefault.h"
 #include "ui/EnterAnimFade.h"
@@ -146,6 +148,35 @@ TEST_F(RecyclingListViewTest, AnAnimatedScrollReachesTheCellOverFramesAndATimedO
     list->SrollToCell(99, 10000);
     Step(30);
     EXPECT_EQ(list->ShownItems(), Range(94, 99));
+}
+
+TEST_F(RecyclingListViewTest, RefillsWaitForPlayModeWhileTheListStillFillsItsView) {
+    auto dumped = [] {
+        return TestSupport::DumpComponent(TestSupport::DumpObject(UiDump::Take(), "Canvas/List"), "HostFramework.RecyclingDataListView");
+    };
+    rt.app().isPlaying = false;
+    auto* list = MakeList({});
+    Step();
+    auto d = dumped();
+    EXPECT_EQ(d["itemTypeStart"], 0);
+    EXPECT_EQ(d["itemTypeEnd"], 6) << "its own first fill is no refill";
+
+    list->RefillCells(10);
+    list->RefillCells(12, false, 0, true);
+    list->ScrollToCell(20, 0);
+    Step();
+    d = dumped();
+    EXPECT_EQ(d["itemTypeStart"], 0);
+    ASSERT_FALSE(d["cells"].empty());
+    EXPECT_EQ(d["cells"][0]["item"], 0);
+
+    rt.app().isPlaying = true;
+    list->RefillCells(10);
+    EXPECT_EQ(dumped()["itemTypeStart"], 10);
+    EXPECT_EQ(dumped()["cells"][0]["item"], 10);
+    list->ScrollToCell(20, 0);
+    Step();
+    EXPECT_EQ(dumped()["itemTypeStart"], 20);
 }
 
 TEST_F(RecyclingListViewTest, TheCorrectionMovesTheStartBackOrRefillsFromTheEnd) {

@@ -1,17 +1,25 @@
 // The self-styling icons, buttons, bars and layouts over real tables and sprites in bundles.
 #include <zlib.h>
 
+#include <functional>
+
 #include "StyleFixture.h"
+#include "support/DumpLookup.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
 #include "ui/BaseIcon.h"
 #include "ui/BtnBgSelector.h"
+#include "ui/CommonListItem.h"
 #include "ui/CommonProgress.h"
 #include "ui/CommonText.h"
 #include "ui/HeroIcon.h"
 #include "ui/IconScaleContainer.h"
+#include "ui/IconUnscaleContainer.h"
 #include "ui/LinearlayoutContainer.h"
+#include "ui/ResText.h"
 #include "ui/TextBtnHelper.h"
 
 namespace {
@@ -58,6 +66,12 @@ protected:
                 {"iconLevelFontSize", "Small"}, {"userLevelOffset", {5, -5}}, {"TopLeftOffset", {-30, 30}}, {"TopRightOffset", {30, 30}}}});
         Table(res, bundles, "BaseIconData", {{{"name", "Frame"}, {"frameSize", {90, 90}}, {"iconSize", {72, 72}}}});
         Table(res, bundles, "TextBtnHelperData", {{{"name", "OkBtn"}, {"textType", "Plain"}, {"textSizeType", "Big"}, {"bgType", "Btn"}}});
+        Table(res, bundles, "ResTextData",
+              {{{"name", "Gold"}, {"iconSize", {40, 30}}, {"textType", "Plain"}, {"fontSizeType", "Small"},
+                {"containerCfg", {{"spacing", {3, 7}}, {"isHorizontal", false}}}},
+               {{"name", "GoldRow"}, {"iconSize", {20, 20}}, {"textType", "Full"}, {"fontSizeType", "Big"},
+                {"containerCfg", {{"spacing", {5, 9}}, {"isHorizontal", true}}}}});
+        Table(res, bundles, "ListItemSizeData", {{{"name", "Row"}, {"bgHeight", 64}}});
         bundles.push_back({{"path", "Res/UITextures/Common"}});
     }
     static void Table(const fs::path& res, nlohmann::json& bundles, const std::string& name, nlohmann::json records) {
@@ -69,6 +83,33 @@ protected:
     static nlohmann::json Styled(const char* type, nlohmann::json fields) { return {{"type", type}, {"fields", fields}}; }
     static nlohmann::json CaptionObject(const char* name, bool active = true) {
         return {{"name", name}, {"active", active}, {"components", {Rect({100, 20}), Styled("Engine.UI.Text", {{"text", "go"}}), Styled("HostFramework.CommonText", nlohmann::json::object())}}};
+    }
+    // A resource amount in a column: an icon with a layout element and a styled text.
+    SceneObject* MakeResText(const char* nameType) {
+        return Make({{"name", "Res"},
+                     {"components", {Rect({100, 40}), Styled("Engine.UI.VerticalLayoutGroup", {{"spacing", 1}}),
+                                     Styled("HostFramework.ResText", {{"nameType", nameType}, {"resGo", {{"ref", "Icon"}}}, {"textGo", {{"ref", "Amount"}}}})}},
+                     {"children", {{{"name", "Icon"}, {"components", {Rect({1, 1}), Styled("Engine.UI.LayoutElement", {{"preferredWidth", 1}, {"preferredHeight", 1}})}}},
+                                   CaptionObject("Amount")}}});
+    }
+    // A hero icon with every child set.
+    SceneObject* MakeHero() {
+        return Make({{"name", "Hero"},
+                     {"components", {Rect({10, 10}), Styled("HostFramework.HeroIcon", {{"nameType", "IconSizeXL"}, {"scaleGo", {{"ref", "Scale"}}},
+                                                                                      {"unscaleGo", {{"ref", "Unscale"}}}, {"levelText", {{"ref", "Level"}}},
+                                                                                      {"BaseIcon", {{"ref", "Frame"}}}, {"TopLeftGo", {{"ref", "TL"}}},
+                                                                                      {"IconImg", {{"ref", "Img"}}}})}},
+                     {"children", {{{"name", "Scale"}, {"components", {Rect({100, 100}), Styled("HostFramework.IconScaleContainer", nlohmann::json::object())}}},
+                                   {{"name", "Unscale"}, {"components", {Rect({1, 1}), Styled("HostFramework.IconUnscaleContainer", nlohmann::json::object())}}},
+                                   {{"name", "Frame"}, {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"iconStr", ""}})}}},
+                                   CaptionObject("Level"),
+                                   {{"name", "TL"}, {"components", {Rect({1, 1})}}},
+                                   {{"name", "Img"}, {"components", {Rect({1, 1})}}}}}});
+    }
+    // The width and height of a dumped object's rectangle.
+    static glm::vec2 DumpedSize(const nlohmann::ordered_json& dump, const char* path) {
+        const auto rect = TestSupport::DumpObject(dump, path)["rect"];
+        return rect.is_array() ? glm::vec2(rect[2].get<float>(), rect[3].get<float>()) : glm::vec2(-1.f);
     }
 };
 
@@ -113,17 +154,7 @@ TEST_F(StyledTest, ProgressBarHidesItsCaptionAndNeverShowsItAgain) {
 }
 
 TEST_F(StyledTest, HeroIconHandsOutNamesAndFitsItsChildrenOnlyWhenForced) {
-    auto* icon = Make({{"name", "Hero"},
-                       {"components", {Rect({10, 10}), Styled("HostFramework.HeroIcon", {{"nameType", "IconSizeXL"}, {"scaleGo", {{"ref", "Scale"}}},
-                                                                                        {"unscaleGo", {{"ref", "Unscale"}}}, {"levelText", {{"ref", "Level"}}},
-                                                                                        {"BaseIcon", {{"ref", "Frame"}}}, {"TopLeftGo", {{"ref", "TL"}}},
-                                                                                        {"IconImg", {{"ref", "Img"}}}})}},
-                       {"children", {{{"name", "Scale"}, {"components", {Rect({100, 100}), Styled("HostFramework.IconScaleContainer", nlohmann::json::object())}}},
-                                     {{"name", "Unscale"}, {"components", {Rect({1, 1}), Styled("HostFramework.IconUnscaleContainer", nlohmann::json::object())}}},
-                                     {{"name", "Frame"}, {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"iconStr", ""}})}}},
-                                     CaptionObject("Level"),
-                                     {{"name", "TL"}, {"components", {Rect({1, 1})}}},
-                                     {{"name", "Img"}, {"components", {Rect({1, 1})}}}}}});
+    auto* icon = MakeHero();
     auto* hero = icon->GetComponent<HeroIcon>();
     hero->fit(false);
     EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(80, 80));
@@ -216,6 +247,171 @@ TEST_F(StyledTest, TextButtonFitsOnItsFirstFrameWithTheGuardsOfTheOthers) {
         EXPECT_EQ(RectOf(o->Find("Bg"))->sizeDelta.y, c.height) << c.name;
         EXPECT_EQ(o->Find("Caption")->GetComponent<Engine::UI::Text>()->fontSize, c.height == 48 ? 40 : 14) << c.name;
         Engine::DestroyImmediate(o);
+    }
+}
+
+TEST_F(StyledTest, AMissingTableIsOneErrorAtCreationAfterWhichTheFitsChangeAndSayNothing) {
+    struct Case {
+        const char* table;
+        std::function<SceneObject*()> make;
+        std::function<void(SceneObject*)> fit;
+        const char* sized;  // the object whose size a fit would set
+        std::function<bool(SceneObject*)> hasTable;
+        size_t errors;  // one for each component of the table made
+    } cases[] = {
+        {"ResTextData", [&] { return MakeResText("Gold"); }, [](SceneObject* o) { o->GetComponent<ResText>()->fit(false); }, "Icon",
+         [](SceneObject* o) { return o->GetComponent<ResText>()->getTypesList().has_value(); }, 1},
+        {"IconSizeData", [&] { return MakeHero(); }, [](SceneObject* o) { o->GetComponent<HeroIcon>()->ForceFit(); }, "Unscale",
+         [](SceneObject* o) { return o->GetComponent<HeroIcon>()->getTypesList().has_value(); }, 3},
+        {"ListItemSizeData", [&] { return Make({{"name", "Item"}, {"components", {Rect({1, 1}), Styled("HostFramework.CommonListItem", {{"nameType", "Row"}})}}}); },
+         [](SceneObject* o) { o->GetComponent<CommonListItem>()->fit(false); }, nullptr,
+         [](SceneObject* o) { return o->GetComponent<CommonListItem>()->getTypesList().has_value(); }, 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        Hide(c.table);
+        Engine::LogCapture log;
+        SceneObject* o = c.make();
+        SceneObject* sized = c.sized ? o->Find(c.sized) : o;
+        const glm::vec2 before = RectOf(sized)->sizeDelta;
+        EXPECT_EQ(log.Count(std::string("style table ") + c.table + " missing"), c.errors);
+        log.Clear();
+        c.fit(o);
+        EXPECT_EQ(log.Entries().size(), 0u) << "not asked for again";
+        // Brought back, the table is there for new components; this one keeps none.
+        Restore(c.table);
+        c.fit(o);
+        rt_.StepFrames(1);
+        c.fit(o);
+        EXPECT_EQ(log.Entries().size(), 0u);
+        EXPECT_EQ(RectOf(sized)->sizeDelta, before);
+        EXPECT_FALSE(c.hasTable(o));
+        EXPECT_TRUE(c.hasTable(c.make()));
+        ConfigDataUtil::ClearUICfg();
+        rm_->Clear();
+    }
+}
+
+TEST_F(StyledTest, ResTextSizesItsIconSpacesAColumnAndNamesItsText) {
+    auto* o = MakeResText("Gold");
+    auto* res = o->GetComponent<ResText>();
+    auto* column = o->GetComponent<Engine::UI::VerticalLayoutGroup>();
+    auto* icon = o->Find("Icon");
+    auto* element = icon->GetComponent<Engine::UI::LayoutElement>();
+    auto* amount = o->Find("Amount")->GetComponent<CommonText>();
+    res->fit(false);
+    EXPECT_EQ(column->spacing, 7.f);
+    EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(40, 30));
+    EXPECT_EQ(glm::vec2(element->preferredWidth, element->preferredHeight), glm::vec2(40, 30));
+    EXPECT_EQ(amount->nameType, "Plain");
+    EXPECT_EQ(amount->fontSizeNameType, "Small");
+    EXPECT_EQ(o->Find("Amount")->GetComponent<Engine::UI::Text>()->fontSize, 14) << "named, not fitted";
+
+    // A row style leaves the column's spacing alone.
+    res->nameType = "GoldRow";
+    res->fit(false);
+    EXPECT_EQ(column->spacing, 7.f);
+    EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(20, 20));
+    EXPECT_EQ(glm::vec2(element->preferredWidth, element->preferredHeight), glm::vec2(20, 20));
+    EXPECT_EQ(amount->nameType, "Full");
+    EXPECT_EQ(amount->fontSizeNameType, "Big");
+
+    // Without a name nothing changes; nothing runs it by itself while the game runs.
+    res->nameType = "";
+    res->fit(false);
+    res->nameType = "Gold";
+    rt_.StepFrames(2);
+    EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(20, 20));
+    EXPECT_EQ(amount->nameType, "Full");
+}
+
+TEST_F(StyledTest, WhileASceneIsEditedResTextRefitsOnEveryFrame) {
+    rt_.app().isPlaying = false;
+    auto* o = MakeResText("Gold");
+    auto dump = Engine::UI::UiDump::Take();
+    EXPECT_EQ(DumpedSize(dump, "Res/Icon"), glm::vec2(1, 1)) << "not fitted at creation";
+
+    rt_.StepFrames(1);
+    dump = Engine::UI::UiDump::Take();
+    EXPECT_EQ(DumpedSize(dump, "Res/Icon"), glm::vec2(40, 30));
+    EXPECT_EQ(TestSupport::DumpComponent(TestSupport::DumpObject(dump, "Res/Icon"), "Engine.UI.LayoutElement")["preferred"],
+              nlohmann::ordered_json::parse("[40.0, 30.0]"));
+    EXPECT_EQ(TestSupport::DumpComponent(TestSupport::DumpObject(dump, "Res"), "Engine.UI.VerticalLayoutGroup")["spacing"], 7.0);
+    const auto amount = TestSupport::DumpObject(dump, "Res/Amount");
+    EXPECT_EQ(TestSupport::DumpComponent(amount, "HostFramework.CommonText")["nameType"], "Plain");
+    // The text styles itself once named, as texts do while a scene is edited.
+    EXPECT_EQ(TestSupport::DumpComponent(amount, "Engine.UI.Text")["fontSize"], 10);
+
+    o->GetComponent<ResText>()->nameType = "GoldRow";
+    rt_.StepFrames(1);
+    dump = Engine::UI::UiDump::Take();
+    EXPECT_EQ(DumpedSize(dump, "Res/Icon"), glm::vec2(20, 20));
+    EXPECT_EQ(TestSupport::DumpComponent(TestSupport::DumpObject(dump, "Res/Amount"), "Engine.UI.Text")["fontSize"], 40);
+
+    rt_.app().isPlaying = true;
+    o->GetComponent<ResText>()->nameType = "Gold";
+    rt_.StepFrames(1);
+    EXPECT_EQ(DumpedSize(Engine::UI::UiDump::Take(), "Res/Icon"), glm::vec2(20, 20)) << "no refit while the game runs";
+}
+
+TEST_F(StyledTest, AListItemTakesTheStyleHeightOnItsFirstFrameAlsoWhileEdited) {
+    struct Case {
+        bool playing;
+        const char* name;
+        float height;
+        size_t notFit;
+    } cases[] = {{true, "Row", 64, 0}, {false, "Row", 64, 0}, {true, "", 10, 0}, {true, "Nope", 10, 1}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.playing << " " << c.name);
+        rt_.app().isPlaying = c.playing;
+        auto* o = Make({{"name", "Item"}, {"components", {Rect({123, 10}), Styled("HostFramework.CommonListItem", {{"nameType", c.name}})}}});
+        EXPECT_EQ(DumpedSize(Engine::UI::UiDump::Take(), "Item"), glm::vec2(123, 10)) << "waits for its first frame";
+        Engine::LogCapture log;
+        rt_.StepFrames(1);
+        EXPECT_EQ(DumpedSize(Engine::UI::UiDump::Take(), "Item"), glm::vec2(123, c.height));
+        EXPECT_EQ(log.Count(std::string(c.name) + " not fit"), c.notFit);
+        // Later frames leave it alone, also while edited.
+        RectOf(o)->sizeDelta = {123, 5};
+        rt_.StepFrames(1);
+        EXPECT_EQ(DumpedSize(Engine::UI::UiDump::Take(), "Item"), glm::vec2(123, 5));
+        Engine::DestroyImmediate(o);
+    }
+}
+
+TEST_F(StyledTest, WhileASceneIsEditedIconsFitAtCreationAndEveryFrameFromAFreshMap) {
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "edited");
+        ConfigDataUtil::ClearUICfg();  // the edited table of the last case goes
+        rt_.app().isPlaying = playing;
+        auto* icon = MakeHero();
+        auto* alone = Make({{"name", "Alone"}, {"components", {Rect({1, 1}), Styled("HostFramework.IconUnscaleContainer", {{"nameType", "IconSizeXL"}})}}});
+        auto dump = Engine::UI::UiDump::Take();
+        EXPECT_EQ(DumpedSize(dump, "Hero"), playing ? glm::vec2(10, 10) : glm::vec2(80, 80)) << "at creation";
+        EXPECT_EQ(DumpedSize(dump, "Alone"), playing ? glm::vec2(1, 1) : glm::vec2(80, 80)) << "at creation";
+
+        rt_.StepFrames(1);
+        dump = Engine::UI::UiDump::Take();
+        EXPECT_EQ(DumpedSize(dump, "Hero/Unscale"), playing ? glm::vec2(1, 1) : glm::vec2(80, 80));
+        EXPECT_EQ(DumpedSize(dump, "Hero/Img"), playing ? glm::vec2(1, 1) : glm::vec2(70, 70));
+        const auto level = TestSupport::DumpObject(dump, "Hero/Level");
+        EXPECT_EQ(TestSupport::DumpComponent(level, "HostFramework.CommonText")["nameType"], playing ? "" : "Plain");
+        EXPECT_EQ(TestSupport::DumpComponent(level, "Engine.UI.Text")["fontSize"], playing ? 14 : 10);
+        EXPECT_EQ(icon->Find("Scale")->localScale, glm::vec3(playing ? 1.f : 0.8f));
+
+        // An edited table shows on the next frame: the icon builds the map anew, so a new first
+        // record of the name wins.
+        auto* table = ConfigDataUtil::GetBaseIconSizeData();
+        auto smaller = std::make_shared<IconSizeType>(*table->GetDataByValue("IconSizeXL"));
+        smaller->iconSize = {60, 60};
+        smaller->iconImgSize = {50, 50};
+        table->types.insert(table->types.begin(), smaller);
+        rt_.StepFrames(1);
+        dump = Engine::UI::UiDump::Take();
+        EXPECT_EQ(DumpedSize(dump, "Hero"), playing ? glm::vec2(10, 10) : glm::vec2(60, 60));
+        EXPECT_EQ(DumpedSize(dump, "Hero/Img"), playing ? glm::vec2(1, 1) : glm::vec2(50, 50));
+        EXPECT_EQ(DumpedSize(dump, "Alone"), playing ? glm::vec2(1, 1) : glm::vec2(60, 60));
+        Engine::DestroyImmediate(icon);
+        Engine::DestroyImmediate(alone);
     }
 }
 
