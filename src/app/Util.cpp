@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
@@ -22,6 +21,7 @@
 #include "engine/Log.h"
 #include "engine/Md5.h"
 #include "engine/Object.h"
+#include "engine/WholeFile.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {
@@ -177,10 +177,13 @@ std::string Util::GenNewGuid() {
 }
 
 std::string Util::GetFileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("Could not read file '" + path + "': " + std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Could not read file '" + path + "'");
+    auto read = Engine::ReadWholeFile<std::string>(path);
+    if (!read) {
+        std::error_code ec;
+        const bool there = std::filesystem::exists(path, ec);
+        throw std::runtime_error("Could not read file '" + path + "': " + (there ? "not a readable regular file" : "no such file"));
+    }
+    std::string text = std::move(*read);
     // A text reader drops the UTF-8 byte-order mark.
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     return text;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <fstream>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ThreadPool.h"
+#include "engine/WholeFile.h"
 
 #include "engine/TextCompare.h"
 
@@ -43,15 +43,11 @@ std::string SizeProblem(const zip_stat_t& st, size_t archiveSize) {
     return {};
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    if (size < 0) return false;
-    out.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    return static_cast<bool>(in.read(out.data(), size)) || size == 0;
+bool ReadBundleFile(const std::string& path, std::string& out) {
+    auto bytes = ReadWholeFile<std::string>(path);
+    if (!bytes) return false;
+    out = std::move(*bytes);
+    return true;
 }
 
 // Never destroyed: bundles held by other static owners close after these would be gone.
@@ -158,7 +154,7 @@ std::shared_ptr<AssetBundle> AssetBundle::FromBytes(const std::string& path, std
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path) {
     auto bytes = std::make_shared<std::string>();
-    if (!ReadWholeFile(path, *bytes)) {
+    if (!ReadBundleFile(path, *bytes)) {
         Log::Error("Unable to open bundle file " + path);
         return nullptr;
     }
@@ -171,7 +167,7 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
     req->pending_ = std::make_shared<AssetBundleCreateRequest::Pending>();
     // The read holds the shared state, not the request, so a dropped request is harmless.
     ThreadPool::Shared().Enqueue([pending = req->pending_, path] {
-        bool ok = ReadWholeFile(path, *pending->bytes);
+        bool ok = ReadBundleFile(path, *pending->bytes);
         {
             std::lock_guard lock(pending->mutex);
             pending->ok = ok;

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/App.h"
 #include "engine/PackageFiles.h"
+#include "engine/WholeFile.h"
 
 namespace Engine {
 
@@ -29,8 +28,7 @@ std::optional<std::string> BuiltinResources::LoadText(const std::string& path) {
         // The confined check also refuses links that lead out of the package.
         auto file = PackageFile((rel.parent_path() / n).string());
         if (!file) continue;
-        std::ifstream in(*file, std::ios::binary);
-        if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (auto text = ReadWholeFile<std::string>(*file)) return text;
     }
     return std::nullopt;
 }

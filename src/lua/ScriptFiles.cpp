@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/WholeFile.h"
 
 namespace Lua {
 
@@ -86,12 +86,6 @@ bool DiskScriptFiles::Exists(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
-std::optional<std::string> DiskScriptFiles::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return std::move(ss).str();
-}
+std::optional<std::string> DiskScriptFiles::Load(const std::string& path) { return Engine::ReadWholeFile<std::string>(path); }
 
 }  // namespace Lua

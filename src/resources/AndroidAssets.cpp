@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/PackageFiles.h"
-#include "resources/WholeFile.h"
+#include "engine/WholeFile.h"
 
 namespace HostFramework {
 
@@ -31,7 +31,7 @@ template <class Buffer>
 std::optional<Buffer> ReadAll(const std::string& path) {
     auto full = Engine::PackageFile(path);
     if (!full) return std::nullopt;
-    return ReadWholeFile<Buffer>(*full);
+    return Engine::ReadWholeFile<Buffer>(*full);
 }
 }  // namespace
 

@@ -10,9 +10,9 @@
 #include "engine/App.h"
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
+#include "engine/WholeFile.h"
 #include "lua/Class.h"
 #include "resources/AndroidAssets.h"
-#include "resources/WholeFile.h"
 
 namespace HostFramework {
 
@@ -43,12 +43,12 @@ std::optional<Buffer> Load(const std::string& path, LoadSource source) {
         // Tested before it is read, so a hot-update file is tested once and read once.
         for (LoadSource folder : {LoadSource::Data, LoadSource::SecondData})
             if (LoadManager::FileExists(path, folder))
-                return ReadWholeFile<Buffer>(LoadManager::GetFullPath(LoadManager::StandardizePath(path), folder));
+                return Engine::ReadWholeFile<Buffer>(LoadManager::GetFullPath(LoadManager::StandardizePath(path), folder));
         return fromPackage(LoadManager::StandardizePath(path));
     }
     const std::string p = LoadManager::StandardizePath(path);
     if (source == LoadSource::Package) return fromPackage(p);
-    return ReadWholeFile<Buffer>(LoadManager::GetFullPath(p, source));
+    return Engine::ReadWholeFile<Buffer>(LoadManager::GetFullPath(p, source));
 }
 
 // The full path of the bundle file "data/" + path in the source it is opened from, or nothing
@@ -146,7 +146,7 @@ int64_t LoadManager::GetFileSize(const std::string& path, LoadSource source) {
     return GetFileSizeImpl(GetFullPath(p, source));
 }
 
-std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) { return ReadWholeFile<Lua::Bytes>(fullPath); }
+std::optional<Lua::Bytes> LoadManager::ReadAllBytesImpl(const std::string& fullPath) { return Engine::ReadWholeFile<Lua::Bytes>(fullPath); }
 
 std::optional<std::string> LoadManager::LoadBytesAsString(const std::string& path, LoadSource source) {
     return Load<std::string>(path, source);

@@ -42,12 +42,13 @@ void BaseIcon::SetBackground(const Engine::Ref<Engine::SceneObject>& target, con
     if (!image) return;
     const std::string path = std::string(kIconBase) + (mid ? midName : name) + suffix + ".png";
     auto sprite = ResourceManager::LazyLoadAsset<Engine::Sprite>(path, LoadSource::Auto);
+    // A sprite that cannot be loaded leaves the image without one, so a re-styled icon never shows
+    // the frame of its previous size.
+    image->sprite = sprite.get();
     if (!sprite) {
-        // The image keeps what it shows rather than going blank.
         Engine::Log::Error("BaseIcon: no sprite " + path);
         return;
     }
-    image->sprite = sprite.get();
     image->SetNativeSize();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/LocalizationManager.h"
 
-#include <fstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "engine/Prefs.h"
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
+#include "engine/WholeFile.h"
 #include "engine/ui/RightToLeft.h"
 #include "engine/ui/Text.h"
 #include "resources/ResourceUtils.h"
@@ -30,8 +30,6 @@ constexpr std::pair<const char*, const char*> kLanguages[] = {
     {"Thai", "th"},       {"Turkish", "tr"},    {"Vietnamese", "vi"},        {"ChineseSimplified", "zh"},
     {"ChineseTraditional", "tc"},
 };
-
-constexpr size_t kReadPiece = 10240;
 
 // A member in its text form: a string as it is, a number by its digits, null as the empty text.
 std::string TextForm(const nlohmann::json& element, const char* member) {
@@ -51,25 +49,6 @@ void Merge(const std::string& text, LocalizationManager::Table& table) {
         std::string id = TextForm(element, "id");
         table[std::move(id)] = TextForm(element, "content");
     }
-}
-
-// The whole file, read in pieces; the bytes are decoded together, so a character cut by a piece
-// boundary reads back whole.
-std::string ReadPieces(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + path);
-    in.seekg(0, std::ios::end);
-    const auto length = static_cast<size_t>(in.tellg());
-    in.seekg(0);
-    std::string bytes(length, '\0');
-    for (size_t at = 0; at < length;) {
-        in.read(bytes.data() + at, std::streamsize(std::min(kReadPiece, length - at)));
-        const auto got = static_cast<size_t>(in.gcount());
-        if (got == 0) break;
-        at += got;
-        if (at < length && !in) break;
-    }
-    return bytes;
 }
 
 }  // namespace
@@ -126,8 +105,10 @@ void LocalizationManager::readFileToLanguage(const std::string& languageCode, st
     std::error_code ec;
     if (!std::filesystem::exists(update, ec)) return;
     try {
-        const std::string text = ReadPieces(update);
-        if (!text.empty()) Merge(text, *table);
+        // Something there that is no regular file (a folder, say) leaves the built-in table alone.
+        const auto text = Engine::ReadWholeFile<std::string>(update);
+        if (!text) throw std::runtime_error("cannot read " + update);
+        if (!text->empty()) Merge(*text, *table);
     } catch (const std::exception& e) {
         Engine::Log::Warning(e.what());
     }

@@ -160,12 +160,20 @@ Lua::Registration reg([] {
         .Property("maskRadius", &PaintManager::maskRadius)
         .Property("blend", &PaintManager::blend)
         .Property("maskColor", &PaintManager::maskColor)
-        .Property("paintables", [](PaintManager& m) {
-            std::vector<Paintable*> out;
-            for (auto& p : m.paintables)
-                if (Paintable* live = p.get()) out.push_back(live);
-            return out;
-        });
+        .Property(
+            "paintables",
+            [](PaintManager& m) {
+                std::vector<Paintable*> out;
+                for (auto& p : m.paintables)
+                    if (Paintable* live = p.get()) out.push_back(live);
+                return out;
+            },
+            // A destroyed paintable in the list reads as nothing and is left out.
+            [](PaintManager& m, const std::vector<Paintable*>& list) {
+                m.paintables.clear();
+                for (Paintable* p : list)
+                    if (p) m.paintables.emplace_back(p);
+            });
 });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/SceneObject.h"
 #include "engine/Types.h"
 #include "engine/ui/InputModule.h"
+#include "engine/ui/UiJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/ComponentAccess.h"
@@ -97,7 +98,12 @@ namespace {
 const bool registered = [] {
     Engine::Types::Register<ButtonAnimation>("HostFramework.ButtonAnimation");
     Engine::UI::SelectableFields(Engine::Types::Register<PressReleaseButton>("HostFramework.PressReleaseButton"));
-    Engine::Types::Register<RegexEventHandler>("HostFramework.RegexEventHandler").Field("Reg", &RegexEventHandler::Reg);
+    Engine::Types::Register<RegexEventHandler>("HostFramework.RegexEventHandler")
+        .Field("text", &RegexEventHandler::text)
+        .Field("Reg", &RegexEventHandler::Reg)
+        .Field("color", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
+            static_cast<RegexEventHandler&>(c).color = ReadColor(v);
+        });
     Engine::Types::Register<LifecycleListener>("HostFramework.LifecycleListener");
     Engine::Types::Register<TestTouch>("HostFramework.TestTouch");
     return true;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -103,6 +104,10 @@ TEST(UtilTest, FileTextAndTime) {
     TestSupport::WriteFile(dir / "t.txt", "\xEF\xBB\xBFline1\nline2");
     EXPECT_EQ(Util::GetFileText((dir / "t.txt").string()), "line1\nline2");
     EXPECT_THROW(Util::GetFileText((dir / "none").string()), std::runtime_error);
+    // A folder or a pipe is no file text: an error at once, not an empty text or a wait for a writer.
+    std::filesystem::create_directories(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const char* name : {"folder", "pipe"}) EXPECT_THROW(Util::GetFileText((dir / name).string()), std::runtime_error) << name;
     EXPECT_NEAR(static_cast<double>(Util::GetTime()) / 1000.0, static_cast<double>(Util::GetSecondsTime()), 1.5);
 }
 

@@ -194,6 +194,21 @@ TEST_F(BundleFixture, AsyncOpenAndLoadCompleteAtTheNextFrameStep) {
     EXPECT_FALSE(orphan->asset());
 }
 
+// A folder where a bundle file should be: both opening forms give nothing and log it, the
+// asynchronous one on its worker too.
+TEST_F(BundleFixture, AFolderAtABundlePathOpensAsNothing) {
+    BundleTest::TempDir tmp;
+    std::filesystem::create_directories(tmp / "ui/cover.bundle/inside");
+    const std::string folder = (tmp / "ui/cover.bundle").string();
+    LogCapture log;
+    EXPECT_FALSE(AssetBundle::LoadFromFile(folder));
+    auto req = AssetBundle::LoadFromFileAsync(folder);
+    AsyncOperation::StepAll();
+    ASSERT_TRUE(req->isDone());
+    EXPECT_FALSE(req->assetBundle());
+    EXPECT_EQ(log.Count("Unable to open bundle file " + folder), 2u);
+}
+
 namespace {
 // A data-asset kind of the kind a subsystem registers for its tables.
 class FontTable : public DataAsset {

@@ -1,12 +1,16 @@
-// The engine's file helpers: MD5 digests and crash-safe replacement of files.
+// The engine's file helpers: MD5 digests, whole-file reads and crash-safe replacement of files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include "engine/Md5.h"
 #include "engine/SafeFile.h"
+#include "engine/WholeFile.h"
 #include "support/TempDir.h"
 
 using Engine::Md5;
@@ -112,4 +116,30 @@ TEST(SafeFile, PiecesReachTheTargetOnlyOnCommitAndAFailureLeavesNothingBehind) {
     EXPECT_EQ(ReadFile(target), "new text");
     EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(target)));
     EXPECT_THROW(SafeFile(tmp / "no/such/folder/file"), std::runtime_error);
+}
+
+// Only regular files are read: a folder or a pipe in the way reads as nothing at once, never as a
+// buffer sized from a seek (a folder's end lies near 2^63 on some file systems) or a wait for a writer.
+TEST(WholeFile, ReadsRegularFilesOnly) {
+    TempDir tmp;
+    const std::string binary("a\0b\xff\n", 5);
+    WriteFile(tmp / "file.bin", binary);
+    WriteFile(tmp / "empty", "");
+    fs::create_directories(tmp / "folder/inside");
+    ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(tmp / "file.bin", tmp / "link-to-file");
+    fs::create_directory_symlink(tmp / "folder", tmp / "link-to-folder");
+    struct Case {
+        const char* name;
+        std::optional<std::string> want;
+    } cases[] = {{"file.bin", binary}, {"empty", ""},          {"link-to-file", binary}, {"folder", std::nullopt},
+                 {"pipe", std::nullopt}, {"link-to-folder", std::nullopt}, {"missing", std::nullopt}};
+    for (auto& c : cases) {
+        EXPECT_EQ(Engine::ReadWholeFile<std::string>(tmp / c.name), c.want) << c.name;
+        auto bytes = Engine::ReadWholeFile<std::vector<uint8_t>>(tmp / c.name);
+        EXPECT_EQ(bytes.has_value(), c.want.has_value()) << c.name;
+        if (bytes && c.want) {
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.want) << c.name;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The text tables of the host: language choice, built-in and hot-update copies, fallback, Arabic.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -114,6 +115,27 @@ TEST_F(LocalizationTest, AMissingBuiltInTableIsAWarningAndAMissingPatchIsNothing
     EXPECT_EQ(log.Count("no built-in text resource LangConfig/en/TextLocalizationConfig"), 1u);
     EXPECT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(m->getString("a"), "");
+}
+
+// Something other than a regular file at the hot-update path (a folder, a pipe) is not read: a
+// warning names it and the built-in table stands.
+TEST_F(LocalizationTest, AHotUpdatePathThatIsNoRegularFileKeepsTheBuiltInTable) {
+    Builtin("en", R"([{"id": "ok", "content": "OK"}])");
+    const fs::path update = LocalizationManager::getUpdateFilePath("en");
+    fs::create_directories(update.parent_path());
+    for (const char* kind : {"folder", "pipe"}) {
+        fs::remove_all(update);
+        if (std::string(kind) == "folder")
+            fs::create_directories(update / "inside");
+        else
+            ASSERT_EQ(mkfifo(update.c_str(), 0600), 0);
+        Engine::LogCapture log;
+        auto* m = Start();
+        EXPECT_EQ(m->getString("ok"), "OK") << kind;
+        EXPECT_EQ(log.Count("cannot read " + update.string()), 1u) << kind;
+        EXPECT_EQ(log.Entries().size(), 1u) << kind;
+        Engine::DestroyImmediate(go_);
+    }
 }
 
 TEST_F(LocalizationTest, ALargePatchReadsBackWithCharactersAcrossPieceBoundaries) {

@@ -144,6 +144,43 @@ TEST_F(PaintManagerTest, AScriptPaintsThroughTheManagerAndReadsTheMaskBack) {
     EXPECT_EQ(mgr->cachedPoints(), 0u);
 }
 
+// A script replaces the list: only the paintables it names are painted, in its order; an element
+// that is no paintable is refused and leaves the list as it was.
+TEST_F(PaintManagerTest, AScriptAssignsThePaintables) {
+    Build(5.f);
+    TestSupport::ScriptHost host(rt);
+    host.state->SetGlobal("painter", mgr);
+    host.state->SetGlobal("a", a);
+    host.state->SetGlobal("b", b);
+    host.Eval("painter.paintables = {b}");
+    ASSERT_EQ(mgr->paintables.size(), 1u);
+    EXPECT_EQ(mgr->paintables[0].get(), b);
+    mgr->paint({0, 0, 0}, 1.f);
+    mgr->paint({5, 0, 0}, 1.f);
+    rt.StepFrames(1);
+    EXPECT_EQ(MaskAt(a, 0, 0), kClear) << "no longer in the list";
+    EXPECT_EQ(MaskAt(b, 0, 0), kGreen);
+
+    for (const char* bad : {"painter.paintables = {a, painter}", "painter.paintables = {a, 1}", "painter.paintables = nil",
+                            "painter.paintables = a"}) {
+        auto r = host.state->DoString(std::string("return pcall(function() ") + bad + " end)");
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_FALSE(r[0].AsBool()) << bad;
+        EXPECT_NE(r[1].AsText().find("bad argument"), std::string::npos) << bad << ": " << r[1].AsText();
+    }
+    ASSERT_EQ(mgr->paintables.size(), 1u);
+    EXPECT_EQ(mgr->paintables[0].get(), b);
+
+    host.Eval("painter.paintables = {b, a}");
+    EXPECT_EQ(host.Eval("return #painter.paintables").AsNumber(), 2);
+    Engine::DestroyImmediate(b->gameObject());
+    host.Eval("painter.paintables = {b, a}");  // the script's handle of b is dead by now
+    ASSERT_EQ(mgr->paintables.size(), 1u);
+    EXPECT_EQ(mgr->paintables[0].get(), a);
+    host.Eval("painter.paintables = {}");
+    EXPECT_TRUE(mgr->paintables.empty());
+}
+
 TEST_F(PaintManagerTest, DestroyedPaintablesLeaveTheListAndDeadEntriesAreSkipped) {
     Build(5.f);
     Engine::DestroyImmediate(root->Find("B"));

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
+#include "engine/Types.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
@@ -330,6 +331,86 @@ TEST_F(PointerInputTest, RegexLinksReportTheClickedSpanAndSkipWithoutHandlerOrTe
     below_->AddComponent<RegexEventHandler>();
     Step();
     EXPECT_TRUE(capture.Contains("RegexEventHandler on Below has no link text"));
+}
+
+// An object template sets all three data fields, the link text on another object of the template.
+TEST_F(PointerInputTest, ATemplateSetsTheRegexHandlersTextPatternAndColour) {
+    LogCapture capture;
+    SceneObject* o = Types::Instantiate(
+        {{"name", "Panel"},
+         {"components", {{{"type", "HostFramework.RegexEventHandler"},
+                          {"fields", {{"text", {{"ref", "Label"}, {"component", "HostFramework.LinkText"}}}, {"Reg", "b[a-z]+"}, {"color", {0, 0, 1, 1}}}}}}},
+         {"children", {{{"name", "Label"},
+                        {"components", {{{"type", "Engine.UI.RectTransform"}}, {{"type", "Engine.UI.Text"}, {"fields", {{"text", "a blue sky"}}}},
+                                        {{"type", "HostFramework.LinkText"}}}}}}}},
+        canvas_);
+    Step();
+    EXPECT_FALSE(capture.Contains("unknown field"));
+    EXPECT_FALSE(capture.Contains("has no link text"));
+    const auto& spans = o->Find("Label")->GetComponent<LinkText>()->spans();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].text, "blue");
+    EXPECT_EQ(spans[0].color, (Color{0, 0, 1, 1}));
+}
+
+// A tap on the press-release button: its press shows, both delegates run, and its click stays the
+// button's; the light forwarder on another object passes down and up with the event data.
+TEST_F(PointerInputTest, PressAndReleaseReachTheScriptsDelegates) {
+    auto* button = pad_->AddComponent<PressReleaseButton>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    SceneObject* side = Add("Side");
+    RectOf(side)->anchoredPosition = {400, 0};
+    host_.state->SetGlobal("button", button);
+    host_.state->SetGlobal("side", side);
+    host_.Eval(R"(button.onPointerDown = function() note('press') end
+        button.onPointerUp = function() note('release') end
+        local A = HostFramework.ButtonAnimation
+        A.AddDown(side, function(e) note('down ' .. tostring(e ~= nil)) end)
+        A.AddUp(side, function(e) note('up ' .. tostring(e ~= nil)) end))");
+    input_.PointerDown(0, {640, 360});
+    EXPECT_EQ(button->currentSelectionState(), Selectable::SelectionState::Pressed);
+    EXPECT_EQ(Log(), "press@0");
+    input_.PointerUp(0, {640, 360});
+    EXPECT_NE(button->currentSelectionState(), Selectable::SelectionState::Pressed);
+    EXPECT_EQ(Log(), "release@0");
+    EXPECT_EQ(clicks, 1);
+
+    input_.PointerDown(1, {1040, 360});
+    input_.PointerUp(1, {1040, 360});
+    EXPECT_EQ(Log(), "down true@0 up true@0");
+
+    // Without delegates the button still presses and clicks.
+    host_.Eval("button.onPointerDown = nil; button.onPointerUp = nil");
+    input_.PointerDown(0, {640, 360});
+    input_.PointerUp(0, {640, 360});
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(clicks, 2);
+}
+
+// The creation delegate of a listener on an object still inactive runs when the object first
+// becomes active; on an active one it was passed before the script could assign it. The destroy
+// delegate runs when the object goes at the end of the frame.
+TEST_F(PointerInputTest, LifecycleListenerAwakesWithItsObjectAndReportsItsDestruction) {
+    SceneObject* idle = Add("Idle");
+    idle->SetActive(false);
+    host_.state->SetGlobal("idle", idle);
+    host_.Eval(R"(for _, o in ipairs({idle, pad}) do
+            local L = HostFramework.LifecycleListener.Get(o)
+            L.onAwake = function() note('awake ' .. o.name) end
+            L.onEnable = function() note('enable ' .. o.name) end
+            L.onDestroy = function() note('destroy ' .. o.name) end
+        end)");
+    EXPECT_EQ(Log(), "");
+    idle->SetActive(true);
+    EXPECT_EQ(Log(), "awake Idle@0 enable Idle@0");
+    Step();
+    Destroy(idle);
+    EXPECT_EQ(Log(), "") << "not before the end of the frame";
+    Step();
+    EXPECT_EQ(Log(), "destroy Idle@2");
+    DestroyImmediate(pad_);
+    EXPECT_EQ(Log(), "destroy Pad@2");
 }
 
 TEST_F(PointerInputTest, LifecycleListenerForwardsTriggersAndVisibility) {

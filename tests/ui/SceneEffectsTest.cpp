@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
 #include "engine/SceneObject.h"
@@ -46,6 +47,34 @@ TEST_F(SceneEffectsTest, UVAnimatorWrapsEachCurveAtItsLastKeyAndMovesOnlyTheRend
         EXPECT_NEAR(got.y, c.offset.y, 1e-4f);
         EXPECT_EQ(r->sharedMaterial()->mainTextureOffset, glm::vec2(0.f)) << "the shared material stays";
         Engine::DestroyImmediate(o);
+    }
+}
+
+// Without a renderer every frame fails with a logged null reference; a curve without keys fails the
+// creation step. Neither stops the frame loop or the animators beside them.
+TEST_F(SceneEffectsTest, UVAnimatorFailuresAreLoggedByTheEngine) {
+    auto renderer = nlohmann::json{{"type", "Engine.Renderer"}, {"fields", {{"mesh", {{"plane", {1, 1}}}}, {"materials", {"Engine/Unlit"}}}}};
+    auto animator = [](nlohmann::json fields) { return nlohmann::json{{"type", "HostFramework.UVAnimator"}, {"fields", fields}}; };
+    struct Case {
+        const char* name;
+        nlohmann::json components;
+        const char* error;
+        size_t errors;  // in three frames
+    } cases[] = {
+        {"no renderer", {animator(nlohmann::json::object())}, "Object reference not set to an instance of an object", 3},
+        {"a U curve without keys", {renderer, animator({{"UCurve", nlohmann::json::array()}})}, "Index was outside the bounds of the array.", 1},
+        {"a V curve without keys", {renderer, animator({{"VCurve", nlohmann::json::array()}})}, "Index was outside the bounds of the array.", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::LogCapture log;
+        auto* broken = Engine::Types::Instantiate({{"name", "Broken"}, {"components", c.components}});
+        auto* fine = Engine::Types::Instantiate({{"name", "Fine"}, {"components", {renderer, animator({{"UCurve", {{0, 0}, {1, 1}}}})}}});
+        rt.StepFrames(3, 0.1);
+        EXPECT_EQ(log.Count(c.error, Engine::LogLevel::Exception), c.errors);
+        EXPECT_NEAR(fine->GetComponent<Engine::Renderer>()->materials()[0]->mainTextureOffset.x, 0.3f, 1e-4f) << "the loop went on";
+        Engine::DestroyImmediate(broken);
+        Engine::DestroyImmediate(fine);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
+#include "lua/Lua.h"
 #include "ui/BaseIcon.h"
 #include "ui/BtnBgSelector.h"
 #include "ui/CommonListItem.h"
@@ -18,9 +19,11 @@
 #include "ui/HeroIcon.h"
 #include "ui/IconScaleContainer.h"
 #include "ui/IconUnscaleContainer.h"
+#include "ui/ItemIcon.h"
 #include "ui/LinearlayoutContainer.h"
 #include "ui/ResText.h"
 #include "ui/TextBtnHelper.h"
+#include "ui/UserIcon.h"
 
 namespace {
 
@@ -63,16 +66,41 @@ protected:
                {{"name", "BarNoText"}, {"bgSp", sprite("bar_bg")}, {"fillSp", sprite("bar_fill")}, {"hasText", false}}});
         Table(res, bundles, "IconSizeData",
               {{{"name", "IconSizeXL"}, {"iconSize", {80, 80}}, {"iconImgSize", {70, 70}}, {"iconLevelText", "Plain"},
-                {"iconLevelFontSize", "Small"}, {"userLevelOffset", {5, -5}}, {"TopLeftOffset", {-30, 30}}, {"TopRightOffset", {30, 30}}}});
+                {"iconLevelFontSize", "Small"}, {"userLevelOffset", {5, -5}}, {"TopLeftOffset", {-30, 30}}, {"TopRightOffset", {30, 30}},
+                {"iconNumText", "Plain"}, {"iconNumFontSize", "Big"}, {"iconNumOffset", {20, -25}}}});
         Table(res, bundles, "BaseIconData", {{{"name", "Frame"}, {"frameSize", {90, 90}}, {"iconSize", {72, 72}}}});
         Table(res, bundles, "TextBtnHelperData", {{{"name", "OkBtn"}, {"textType", "Plain"}, {"textSizeType", "Big"}, {"bgType", "Btn"}}});
         Table(res, bundles, "ResTextData",
               {{{"name", "Gold"}, {"iconSize", {40, 30}}, {"textType", "Plain"}, {"fontSizeType", "Small"},
                 {"containerCfg", {{"spacing", {3, 7}}, {"isHorizontal", false}}}},
                {{"name", "GoldRow"}, {"iconSize", {20, 20}}, {"textType", "Full"}, {"fontSizeType", "Big"},
-                {"containerCfg", {{"spacing", {5, 9}}, {"isHorizontal", true}}}}});
+                {"containerCfg", {{"spacing", {5, 9}}, {"isHorizontal", true}}}},
+               {{"name", "Price"}, {"iconSize", {24, 22}}, {"textType", "Plain"}, {"fontSizeType", "Small"},
+                {"containerCfg", {{"spacing", {3, 6}}, {"isHorizontal", false}}}}});
         Table(res, bundles, "ListItemSizeData", {{{"name", "Row"}, {"bgHeight", 64}}});
+        Table(res, bundles, "TextCostBtnHelperData", {{{"name", "BuyBtn"}, {"resTextType", "Price"}, {"bgType", "Btn"}}});
+        Table(res, bundles, "TextResBtnHelperData",
+              {{{"name", "ResBtn"}, {"textType", "Plain"}, {"textSizeType", "Big"}, {"resTextType", "Price"}, {"bgType", "Btn"},
+                {"containerCfg", {{"spacing", {7, 0}}, {"isHorizontal", true}}}}});
         bundles.push_back({{"path", "Res/UITextures/Common"}});
+        // Frame backgrounds of two sizes; other sizes ship none.
+        for (auto& [name, w, h] : kFrameSprites) BundleTest::WriteFile(res / "UITextures/IconBase" / (std::string(name) + ".png"), Png(w, h));
+        bundles.push_back({{"path", "Res/UITextures/IconBase"}});
+    }
+    struct FrameSprite {
+        const char* name;
+        uint32_t w, h;
+    };
+    static constexpr FrameSprite kFrameSprites[] = {
+        {"icon_img_bg_XL", 96, 92}, {"icon_star_bg_XL", 100, 40}, {"icon_mid_img_bg_L", 60, 58}, {"icon_mid_star_bg_L", 64, 20}};
+    // The sprites are asked for by their full asset path; the alias table leads each to its bundle.
+    void AliasFrameSprites() {
+        for (auto& f : kFrameSprites)
+            rm_->resourceConfig[std::string(BaseIcon::kIconBase) + f.name + ".png"] = "Res/UITextures/IconBase";
+    }
+    static const Engine::Sprite* SpriteOf(SceneObject* o) { return o->GetComponent<Engine::UI::Image>()->sprite.get(); }
+    static nlohmann::json ImageObject(const char* name) {
+        return {{"name", name}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", nlohmann::json::object())}}};
     }
     static void Table(const fs::path& res, nlohmann::json& bundles, const std::string& name, nlohmann::json records) {
         BundleTest::WriteFile(res / ("Config/" + name + ".asset"), nlohmann::json{{"type", "HostFramework." + name}, {"types", records}}.dump());
@@ -175,6 +203,67 @@ TEST_F(StyledTest, HeroIconHandsOutNamesAndFitsItsChildrenOnlyWhenForced) {
     EXPECT_EQ(icon->Find("Level")->GetComponent<Engine::UI::Text>()->fontSize, 10);
 }
 
+// The item and user icons as the scripts drive them: `fit(false)` hands out the style names and
+// sets sizes and positions; `ForceFit` also styles the children at once.
+TEST_F(StyledTest, ScriptsStyleItemAndUserIconsAndForceTheirChildren) {
+    AliasFrameSprites();
+    auto scale = [] { return nlohmann::json{{"name", "Scale"}, {"components", {Rect({100, 100}), Styled("HostFramework.IconScaleContainer", nlohmann::json::object())}}}; };
+    auto unscale = [] { return nlohmann::json{{"name", "Unscale"}, {"components", {Rect({1, 1}), Styled("HostFramework.IconUnscaleContainer", nlohmann::json::object())}}}; };
+    auto* item = Make({{"name", "Item"},
+                       {"components", {Rect({10, 10}), Styled("HostFramework.ItemIcon", {{"scaleGo", {{"ref", "Scale"}}}, {"unscaleGo", {{"ref", "Unscale"}}},
+                                                                                        {"numText", {{"ref", "Num"}}}, {"levelText", {{"ref", "Level"}}},
+                                                                                        {"BaseIcon", {{"ref", "Frame"}}}, {"TopLeftGo", {{"ref", "TL"}}},
+                                                                                        {"TopRightGo", {{"ref", "TR"}}}})}},
+                       {"children", {scale(), unscale(), CaptionObject("Num"), CaptionObject("Level"),
+                                     {{"name", "Frame"}, {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"ShadowImg", {{"ref", "Frame/S"}}}})}},
+                                      {"children", {ImageObject("S")}}},
+                                     {{"name", "TL"}, {"components", {Rect({1, 1})}}},
+                                     {{"name", "TR"}, {"components", {Rect({1, 1})}}}}}});
+    auto* user = Make({{"name", "User"},
+                       {"components", {Rect({10, 10}), Styled("HostFramework.UserIcon", {{"scaleGo", {{"ref", "Scale"}}}, {"unscaleGo", {{"ref", "Unscale"}}},
+                                                                                        {"levelBg", {{"ref", "Badge"}}}})}},
+                       {"children", {scale(), unscale(), {{"name", "Badge"}, {"components", {Rect({1, 1})}}}}}});
+    Lua::SearchPaths::Clear();
+    Lua::State state;
+    state.BindClasses();
+    state.SetGlobal("item", item->GetComponent<ItemIcon>());
+    state.SetGlobal("user", user->GetComponent<UserIcon>());
+    auto text = [&](const char* child) { return item->Find(child)->GetComponent<Engine::UI::Text>(); };
+
+    state.DoString("item.nameType = 'IconSizeXL'; item:fit(false); user.nameType = 'IconSizeXL'; user:fit(false)");
+    for (SceneObject* icon : {item, user}) {
+        SCOPED_TRACE(icon->name());
+        EXPECT_EQ(RectOf(icon)->sizeDelta, glm::vec2(80, 80));
+        EXPECT_EQ(icon->Find("Scale")->GetComponent<IconScaleContainer>()->nameType, "IconSizeXL");
+        EXPECT_EQ(icon->Find("Unscale")->GetComponent<IconUnscaleContainer>()->nameType, "IconSizeXL");
+        EXPECT_EQ(icon->Find("Scale")->localScale, glm::vec3(1.f)) << "not fitted";
+        EXPECT_EQ(RectOf(icon->Find("Unscale"))->sizeDelta, glm::vec2(1, 1)) << "not fitted";
+    }
+    EXPECT_EQ(item->Find("Num")->GetComponent<CommonText>()->nameType, "Plain");
+    EXPECT_EQ(item->Find("Num")->GetComponent<CommonText>()->fontSizeNameType, "Big");
+    EXPECT_EQ(text("Num")->fontSize, 14);
+    EXPECT_EQ(RectOf(item->Find("Num"))->anchoredPosition, glm::vec2(20, -25));
+    EXPECT_EQ(RectOf(item->Find("Level"))->anchoredPosition, glm::vec2(5, -5));
+    EXPECT_EQ(item->Find("Frame")->GetComponent<BaseIcon>()->iconStr, "IconSizeXL");
+    EXPECT_FALSE(SpriteOf(item->Find("Frame/S"))) << "the frame is not fitted";
+    EXPECT_EQ(RectOf(item->Find("TL"))->anchoredPosition, glm::vec2(-30, 30));
+    EXPECT_EQ(RectOf(item->Find("TR"))->anchoredPosition, glm::vec2(30, 30));
+    EXPECT_EQ(RectOf(user->Find("Badge"))->anchoredPosition, glm::vec2(5, -5));
+
+    state.DoString("item:ForceFit(); user:ForceFit()");
+    for (SceneObject* icon : {item, user}) {
+        SCOPED_TRACE(icon->name());
+        EXPECT_EQ(icon->Find("Scale")->localScale, glm::vec3(0.8f));
+        EXPECT_EQ(RectOf(icon->Find("Unscale"))->sizeDelta, glm::vec2(80, 80));
+    }
+    EXPECT_EQ(text("Num")->fontSize, 40);
+    EXPECT_EQ(text("Level")->fontSize, 10);
+    EXPECT_EQ(RectOf(item->Find("Frame"))->sizeDelta, glm::vec2(90, 90));
+    ASSERT_TRUE(SpriteOf(item->Find("Frame/S")));
+    EXPECT_EQ(SpriteOf(item->Find("Frame/S"))->name(), "icon_img_bg_XL");
+    EXPECT_EQ(RectOf(item->Find("Frame/S"))->sizeDelta, glm::vec2(96, 92));
+}
+
 TEST_F(StyledTest, BaseIconUndoesItsParentsScaleAndNamesItsSprites) {
     struct Case {
         bool parent;
@@ -200,6 +289,47 @@ TEST_F(StyledTest, BaseIconUndoesItsParentsScaleAndNamesItsSprites) {
         // The sprites of the default frame size; none ships here, so each is logged and skipped.
         EXPECT_TRUE(log.Contains("Assets/Zarvo/Res/UITextures/IconBase/icon_img_bg_XL.png"));
         EXPECT_TRUE(log.Contains("Assets/Zarvo/Res/UITextures/IconBase/icon_star_bg_XL.png"));
+    }
+}
+
+// Re-styled through frame sizes: each size's shadow and star backgrounds are loaded and take their
+// native size; a size that ships no sprites leaves both images without one.
+TEST_F(StyledTest, BaseIconLoadsTheBackgroundsOfItsFrameSizeAtTheirNativeSize) {
+    AliasFrameSprites();
+    auto* o = Make({{"name", "Icon"},
+                    {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"ShadowImg", {{"ref", "S"}}},
+                                                                                    {"StarBgImg", {{"ref", "B"}}}})}},
+                    {"children", {ImageObject("S"), ImageObject("B")}}});
+    auto* icon = o->GetComponent<BaseIcon>();
+    struct Case {
+        const char* iconStr;
+        const char* shadow;  // nothing when no sprite is shown
+        glm::vec2 shadowSize;
+        const char* star;
+        glm::vec2 starSize;
+        size_t errors;
+    } cases[] = {
+        {"IconSizeXL", "icon_img_bg_XL", {96, 92}, "icon_star_bg_XL", {100, 40}, 0},
+        {"MidIconSizeL", "icon_mid_img_bg_L", {60, 58}, "icon_mid_star_bg_L", {64, 20}, 0},
+        {"IconSizeS", nullptr, {60, 58}, nullptr, {64, 20}, 2},  // sizes stay as they were
+        {"IconSizeXL", "icon_img_bg_XL", {96, 92}, "icon_star_bg_XL", {100, 40}, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.iconStr);
+        icon->iconStr = c.iconStr;
+        Engine::LogCapture log;
+        icon->fit(false);
+        EXPECT_EQ(log.Count("BaseIcon: no sprite"), c.errors);
+        for (auto [child, name, size] : {std::tuple{"S", c.shadow, c.shadowSize}, std::tuple{"B", c.star, c.starSize}}) {
+            const Engine::Sprite* sprite = SpriteOf(o->Find(child));
+            if (name) {
+                ASSERT_TRUE(sprite) << child;
+                EXPECT_EQ(sprite->name(), name) << child;
+            } else {
+                EXPECT_FALSE(sprite) << child << " still shows " << sprite->name();
+            }
+            EXPECT_EQ(RectOf(o->Find(child))->sizeDelta, size) << child;
+        }
     }
 }
 
@@ -413,6 +543,54 @@ TEST_F(StyledTest, WhileASceneIsEditedIconsFitAtCreationAndEveryFrameFromAFreshM
         Engine::DestroyImmediate(icon);
         Engine::DestroyImmediate(alone);
     }
+}
+
+// The cost, resource and icon buttons style themselves on their first frame: the background from
+// its button style, the price or resource block fitted from its own style, the caption fitted, the
+// row spaced, the icon at its sprite's size.
+TEST_F(StyledTest, CostResourceAndIconButtonsFitOnTheirFirstFrame) {
+    auto res = [] {
+        return nlohmann::json{{"name", "Res"},
+                              {"components", {Rect({1, 1}), Styled("Engine.UI.VerticalLayoutGroup", nlohmann::json::object()),
+                                              Styled("HostFramework.ResText", {{"resGo", {{"ref", "Res/Coin"}}}, {"textGo", {{"ref", "Res/Amount"}}}})}},
+                              {"children", {{{"name", "Coin"}, {"components", {Rect({1, 1}), Styled("Engine.UI.LayoutElement", nlohmann::json::object())}}},
+                                            CaptionObject("Amount")}}};
+    };
+    auto bg = [] {
+        return nlohmann::json{{"name", "Bg"}, {"components", {Rect({120, 10}), Styled("Engine.UI.Image", nlohmann::json::object()), Styled("HostFramework.BtnBgSelector", nlohmann::json::object())}}};
+    };
+    auto* cost = Make({{"name", "Cost"},
+                       {"components", {Rect({120, 10}), Styled("HostFramework.TextCostBtnHelper", {{"nameType", "BuyBtn"}, {"bgGo", {{"ref", "Bg"}}}, {"resGo", {{"ref", "Res"}}}})}},
+                       {"children", {bg(), res()}}});
+    auto* withRes = Make({{"name", "WithRes"},
+                          {"components", {Rect({120, 10}), Styled("Engine.UI.HorizontalLayoutGroup", nlohmann::json::object()),
+                                          Styled("HostFramework.TextResBtnHelper", {{"nameType", "ResBtn"}, {"bgGo", {{"ref", "Bg"}}}, {"textGo", {{"ref", "Caption"}}},
+                                                                                    {"resTextGo", {{"ref", "Res"}}}, {"container", {{"ref", ""}}}})}},
+                          {"children", {bg(), res(), CaptionObject("Caption")}}});
+    auto* iconBtn = Make({{"name", "IconBtn"},
+                          {"components", {Rect({120, 10}), Styled("HostFramework.IconBtnHelper", {{"nameType", "BuyBtn"}, {"bgGo", {{"ref", "Bg"}}}, {"btnIconGo", {{"ref", "Icon"}}}})}},
+                          {"children", {bg(), {{"name", "Icon"}, {"components", {Rect({1, 1}), Styled("Engine.UI.Image", {{"sprite", {{"asset", "Res/UITextures/Common"}, {"name", "bar_fill"}}}})}}}}}});
+    Engine::LogCapture log;
+    rt_.Step(0.01);
+    EXPECT_FALSE(log.Contains("not fit"));
+    for (SceneObject* button : {cost, withRes, iconBtn}) {
+        SCOPED_TRACE(button->name());
+        EXPECT_EQ(button->Find("Bg")->GetComponent<BtnBgSelector>()->nameType, "Btn");
+        EXPECT_EQ(RectOf(button->Find("Bg"))->sizeDelta, glm::vec2(120, 48));
+        EXPECT_EQ(SpriteOf(button->Find("Bg"))->name(), "btn_bg");
+    }
+    for (SceneObject* button : {cost, withRes}) {
+        SCOPED_TRACE(button->name());
+        EXPECT_EQ(button->Find("Res")->GetComponent<ResText>()->nameType, "Price");
+        EXPECT_EQ(RectOf(button->Find("Res/Coin"))->sizeDelta, glm::vec2(24, 22));
+        auto* e = button->Find("Res/Coin")->GetComponent<Engine::UI::LayoutElement>();
+        EXPECT_EQ(glm::vec2(e->preferredWidth, e->preferredHeight), glm::vec2(24, 22));
+        EXPECT_EQ(button->Find("Res")->GetComponent<Engine::UI::VerticalLayoutGroup>()->spacing, 6);
+        EXPECT_EQ(button->Find("Res/Amount")->GetComponent<CommonText>()->nameType, "Plain");
+    }
+    EXPECT_EQ(withRes->GetComponent<Engine::UI::HorizontalLayoutGroup>()->spacing, 7);
+    EXPECT_EQ(withRes->Find("Caption")->GetComponent<Engine::UI::Text>()->fontSize, 40);
+    EXPECT_EQ(RectOf(iconBtn->Find("Icon"))->sizeDelta, glm::vec2(190, 12));
 }
 
 struct LinearCase {
