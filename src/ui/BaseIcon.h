@@ -23,6 +23,15 @@ public:
     // whether it takes the "icon_mid_" sprites; false for a name shorter than its prefix.
     static bool Suffix(const std::string& iconStr, std::string& suffix, bool& mid);
 
+protected:
+    // While a scene is edited the frame refits itself on creation and on every frame, from a freshly
+    // built lookup map.
+    void DesignTimeCreated() override { fit(false); }
+    void DesignTimeFrame() override {
+        RebuildMap();
+        fit(false);
+    }
+
 private:
     void SetBackground(const Engine::Ref<Engine::SceneObject>& target, const char* midName, const char* name,
                        const std::string& suffix, bool mid) const;

@@ -545,6 +545,31 @@ TEST_F(StyledTest, WhileASceneIsEditedIconsFitAtCreationAndEveryFrameFromAFreshM
     }
 }
 
+TEST_F(StyledTest, WhileASceneIsEditedAFrameFitsAtCreationAndEveryFrameFromAFreshMap) {
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "edited");
+        ConfigDataUtil::ClearUICfg();  // the edited table of the last case goes
+        rt_.app().isPlaying = playing;
+        auto* o = Make({{"name", "Frame"},
+                        {"components", {Rect({1, 1}), Styled("HostFramework.BaseIcon", {{"nameType", "Frame"}, {"iconStr", ""}, {"iconImg", {{"ref", "Img"}}}})}},
+                        {"children", {{{"name", "Img"}, {"components", {Rect({1, 1})}}}}}});
+        auto dump = Engine::UI::UiDump::Take();
+        EXPECT_EQ(DumpedSize(dump, "Frame"), playing ? glm::vec2(1, 1) : glm::vec2(90, 90)) << "at creation";
+        EXPECT_EQ(DumpedSize(dump, "Frame/Img"), playing ? glm::vec2(1, 1) : glm::vec2(72, 72)) << "at creation";
+
+        auto* table = ConfigDataUtil::GetBaseIconData();
+        auto smaller = std::make_shared<BaseIconType>(*table->GetDataByValue("Frame"));
+        smaller->frameSize = {50, 50};
+        smaller->iconSize = {40, 40};
+        table->types.insert(table->types.begin(), smaller);
+        rt_.StepFrames(1);
+        dump = Engine::UI::UiDump::Take();
+        EXPECT_EQ(DumpedSize(dump, "Frame"), playing ? glm::vec2(1, 1) : glm::vec2(50, 50));
+        EXPECT_EQ(DumpedSize(dump, "Frame/Img"), playing ? glm::vec2(1, 1) : glm::vec2(40, 40));
+        Engine::DestroyImmediate(o);
+    }
+}
+
 // The cost, resource and icon buttons style themselves on their first frame: the background from
 // its button style, the price or resource block fitted from its own style, the caption fitted, the
 // row spaced, the icon at its sprite's size.
