@@ -7,3 +7,4 @@ set(APP_SEVER_URL_IP "http://127.0.0.1:8080/" CACHE STRING "base URL of the prod
 set(APP_SERVER_URL_DOMAIN "" CACHE STRING "error-report address by domain name (empty: none)")
 set(APP_EXT_NAME ".bundle" CACHE STRING "bundle file extension")
 set(APP_ASSET_DIR "PackagedAssets" CACHE STRING "name of the packaged-resources folder")
+set(APP_UNPACKED_MAX_BYTES "34359738368" CACHE STRING "largest unpacked total of one archive; a larger declared or real total refuses the archive")

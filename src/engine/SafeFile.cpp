@@ -13,11 +13,24 @@ namespace Engine {
 
 namespace fs = std::filesystem;
 
-fs::path SafeFile::TempPathFor(const fs::path& target) {
-    fs::path temp = target;
-    temp += ".~tmp";
-    return temp;
+namespace {
+
+// Creates a file of a name no other file has, from a pattern ending in "XXXXXX", with the mode a
+// plain created file gets (mkostemp makes it private).
+int CreateUnique(std::string& pattern) {
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fd;
+    if (::fchmod(fd, 0644) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(pattern.c_str());
+        errno = err;
+        return -1;
+    }
+    return fd;
 }
+
+}  // namespace
 
 void SafeFile::WriteAllText(const fs::path& target, std::string_view content) {
     SafeFile file(target);
@@ -25,18 +38,18 @@ void SafeFile::WriteAllText(const fs::path& target, std::string_view content) {
     file.Commit();
 }
 
-SafeFile::SafeFile(fs::path target, Sync sync) : target_(std::move(target)), temp_(TempPathFor(target_)), sync_(sync) {
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw std::runtime_error("cannot create " + temp_.string() + ": " + std::strerror(errno));
+SafeFile::SafeFile(fs::path target, Sync sync) : target_(std::move(target)), sync_(sync) {
+    std::string pattern = target_.string() + ".~tmpXXXXXX";
+    fd_ = CreateUnique(pattern);
+    if (fd_ < 0) throw std::runtime_error("cannot create a temporary file for " + target_.string() + ": " + std::strerror(errno));
+    temp_ = pattern;
 }
 
 SafeFile::SafeFile(fs::path target, Sync sync, const fs::path& tempFolder) : target_(std::move(target)), sync_(sync) {
     std::string pattern = (tempFolder / "entry-XXXXXX").string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = CreateUnique(pattern);
     if (fd_ < 0) throw std::runtime_error("cannot create a temporary file in " + tempFolder.string() + ": " + std::strerror(errno));
     temp_ = pattern;
-    // mkostemp makes the file private; the target gets the mode the same-folder form gives it.
-    if (::fchmod(fd_, 0644) != 0) Fail("cannot create " + temp_.string(), errno);
 }
 
 SafeFile::~SafeFile() {

@@ -2,7 +2,9 @@
 // Crash-safe replacement of files that a later start relies on: the new content goes to a temporary
 // file in the same folder, reaches the disk and is renamed over the target, so a process killed at
 // any moment leaves either the old file or the new one, never a torn one. Every failure removes the
-// temporary file and leaves the target untouched.
+// temporary file and leaves the target untouched. Temporary names are made unique when the file is
+// created, never overwriting a file that exists: a file that happens to bear the name the writer
+// would have chosen (an unpacked archive entry, say) is neither truncated nor renamed away.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -12,8 +14,6 @@ namespace Engine {
 
 class SafeFile {
 public:
-    // The temporary name used while `target` is being written.
-    static std::filesystem::path TempPathFor(const std::filesystem::path& target);
     // Writes `content` to the temporary name, flushes it to the disk and renames it over `target`.
     // Errors throw std::runtime_error.
     static void WriteAllText(const std::filesystem::path& target, std::string_view content);
@@ -23,7 +23,8 @@ public:
     // writers of thousands of files (an archive's entries) that a later synced write confirms.
     enum class Sync { BeforeRename, None };
 
-    // The streaming form, for content that arrives in pieces: creates the temporary file, takes any
+    // The streaming form, for content that arrives in pieces: creates the temporary file (the
+    // target's name followed by ".~tmp" and a unique suffix), takes any
     // number of Writes, and Commit puts it in place. Destroyed without a Commit (an error, a stopped
     // job), it removes the temporary file. Errors throw std::runtime_error.
     explicit SafeFile(std::filesystem::path target, Sync sync = Sync::BeforeRename);

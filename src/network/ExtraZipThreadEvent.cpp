@@ -3,37 +3,19 @@
 #include <zip.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
-#include "app/ArchiveGuard.h"
+#include "app/ArchiveExtractor.h"
 #include "engine/Log.h"
-#include "engine/SafeFile.h"
 #include "network/CommandConst.h"
 #include "network/ThreadEventType.h"
 
 namespace HostFramework {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr size_t kCopyBuffer = 10240;
-
-void ThrowIfStopped(const std::stop_token& stop) {
-    if (stop.stop_requested()) throw std::runtime_error("unzip canceled");
-}
-
-struct ArchiveCloser {
-    void operator()(zip_t* za) const { zip_discard(za); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-
-}  // namespace
 
 ExtraZipThreadEvent::ExtraZipThreadEvent(std::string zipFile, std::string path, OnComplete onComplete,
                                          OnProgress onProgress)
@@ -68,51 +50,27 @@ void ExtraZipThreadEvent::OnExtraZip(std::stop_token stop) {
 }
 
 void ExtraZipThreadEvent::Extract(const std::stop_token& stop) {
-    int error = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> za(zip_open(_zipFile.c_str(), ZIP_RDONLY, &error));
-    if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, error);
-        std::string text = zip_error_strerror(&e);
-        zip_error_fini(&e);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(_zipFile.c_str(), 0, -1, &error);
+    if (!source) {
+        std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
         throw std::runtime_error("cannot open archive " + _zipFile + ": " + text);
     }
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count <= 0) return;
+    zip_error_fini(&error);
     // Progress steps read the count when they run, so a late step shows the latest count.
-    auto counted = std::make_shared<std::atomic<int64_t>>(0);
-    std::vector<char> buffer(kCopyBuffer);
-    const fs::path root(_path);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        ThrowIfStopped(stop);
-        const auto index = static_cast<zip_uint64_t>(i);
-        const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
-        if (!raw) throw std::runtime_error(std::string("cannot read entry name: ") + zip_strerror(za.get()));
-        const std::string name = raw;
-        // An empty name writes nothing, like a folder entry.
-        const std::vector<std::string> parts =
-            name.empty() ? std::vector<std::string>{} : ArchiveGuard::Components(name, ArchiveGuard::UnixMode(za.get(), index));
-        if (!parts.empty()) {
-            const fs::path target = ArchiveGuard::PrepareTarget(root, parts, name);
-            std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za.get(), index, 0));
-            if (!entry) throw std::runtime_error("cannot open entry \"" + name + "\": " + zip_strerror(za.get()));
-            Engine::SafeFile out(target, Engine::SafeFile::Sync::None);
-            for (;;) {
-                const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
-                if (got < 0)
-                    throw std::runtime_error("cannot read entry \"" + name + "\": " + zip_file_strerror(entry.get()));
-                if (got == 0) break;
-                ThrowIfStopped(stop);  // a large entry is many blocks
-                out.Write(buffer.data(), static_cast<size_t>(got));
-            }
-            out.Commit();
-        }
-        ++*counted;
-        if (_onProgress)
-            AbstractThreadEvent::Deliver([cb = _onProgress, counted, count] {
-                cb(static_cast<float>(counted->load()) / static_cast<float>(count));
-            });
-    }
+    auto counted = std::make_shared<std::atomic<uint64_t>>(0);
+    ArchiveExtractor::Extract(
+        source, _path,
+        [this, &counted](uint64_t done, uint64_t count) {
+            counted->store(done);
+            if (_onProgress)
+                AbstractThreadEvent::Deliver([cb = _onProgress, counted, count] {
+                    cb(static_cast<float>(counted->load()) / static_cast<float>(count));
+                });
+        },
+        stop);
 }
 
 }  // namespace HostFramework

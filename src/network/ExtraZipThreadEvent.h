@@ -1,6 +1,7 @@
 #pragma once
-// Unpacks a ZIP archive file into a folder on the calling thread, through the archive guard; the
-// progress (once per entry) and the result go to the main thread. Blocks: run it on a worker.
+// Unpacks a ZIP archive file into a folder on the calling thread, through the one archive extractor
+// (the whole archive judged before the first write); the progress (once per entry) and the result go
+// to the main thread. Blocks: run it on a worker.
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -17,7 +18,7 @@ public:
 
     ExtraZipThreadEvent(std::string zipFile, std::string path, OnComplete onComplete, OnProgress onProgress);
 
-    // Stopping the token ends the extraction between blocks as a failure; what was committed stays.
+    // Stopping the token ends the extraction between blocks as a failure; what was installed stays.
     void OnExtraZip(std::stop_token stop = {});
 
     int32_t progress = 0;

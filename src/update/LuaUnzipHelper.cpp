@@ -1,15 +1,10 @@
 #include "app/ManagerName.h"
 #include "update/LuaUnzipHelper.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
-#include <algorithm>
 #include <cerrno>
-
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,22 +17,18 @@
 #include "engine/App.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
-#include "engine/SafeFile.h"
 #include "app/AppFacade.h"
 #include "app/Loom.h"
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "lua/Lua.h"
-#include "app/ArchiveGuard.h"
-#include "update/UpdateSettings.h"
+#include "app/ArchiveExtractor.h"
 
 namespace HostFramework {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t kCopyBuffer = 10240;
 
 // A libzip source reading a seekable std::istream; the stream stays the caller's.
 struct StreamSource {
@@ -121,158 +112,24 @@ struct StreamSource {
     }
 };
 
-struct ArchiveCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
-};
-struct SourceFreer {
-    void operator()(zip_source_t* s) const { zip_source_free(s); }
-};
-
-std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
-
 void ThrowIfStopped(const std::stop_token& stop) {
     if (stop.stop_requested()) throw std::runtime_error("Unzip canceled");
 }
 
-// The unpacker's temporary files live in a folder beside the release folder, where no entry can
-// name them; a stopped earlier run may have left some there.
-fs::path TempFolderOf(const fs::path& root) {
-    fs::path folder = root;
-    if (!folder.has_filename()) folder = folder.parent_path();
-    folder += ".~unzip";
-    return folder;
-}
+std::string ZipErrorText(zip_error_t* e) { return zip_error_strerror(e); }
 
-class Extractor {
-public:
-    Extractor(const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress, std::stop_token stop)
-        : root_(releasePath), temp_(TempFolderOf(root_)), progress_(progress), stop_(std::move(stop)), buffer_(kCopyBuffer) {}
-
-    // Takes the source over: the archive owns it once open, this call until then.
-    void Run(zip_source_t* raw) {
-        std::unique_ptr<zip_source_t, SourceFreer> source(raw);
-        std::error_code ec;
-        fs::create_directories(root_, ec);
-        if (ec) throw std::runtime_error("cannot create " + root_.string() + ": " + ec.message());
-
-        zip_error_t error;
-        zip_error_init(&error);
-        std::unique_ptr<zip_t, ArchiveCloser> za(zip_open_from_source(source.get(), ZIP_RDONLY, &error));
-        if (!za) {
-            std::string text = ZipErrorText(&error);
-            zip_error_fini(&error);
-            throw std::runtime_error("Unzip cannot open archive: " + text);
-        }
-        source.release();
-        zip_error_fini(&error);
-        zip_int64_t count = zip_get_num_entries(za.get(), 0);
-        if (count <= 0) return;
-
-        const std::vector<Entry> entries = Plan(za.get(), static_cast<zip_uint64_t>(count));
-        fs::remove_all(temp_, ec);
-        fs::create_directories(temp_, ec);
-        if (ec) throw std::runtime_error("cannot create " + temp_.string() + ": " + ec.message());
-        struct RemoveTemp {
-            const fs::path& folder;
-            ~RemoveTemp() {
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
-        } removeTemp{temp_};
-        for (size_t i = 0; i < entries.size(); ++i) {
-            ThrowIfStopped(stop_);
-            if (!entries[i].parts.empty()) WriteEntry(za.get(), i, entries[i]);
-            float share = static_cast<float>(i + 1) / static_cast<float>(entries.size());
-            if (progress_) progress_(share);
+// Unpacks through the one extractor; the share of entries done goes to the callback and the bus.
+void Extract(zip_source_t* source, const std::string& releasePath, const LuaUnzipHelper::ProgressCallBack& progress,
+             std::stop_token stop) {
+    ArchiveExtractor::Extract(
+        source, releasePath,
+        [&progress](uint64_t done, uint64_t count) {
+            const float share = static_cast<float>(done) / static_cast<float>(count);
+            if (progress) progress(share);
             UpdateServices::Dispatch("UNZIP_PROGRESS", share);
-        }
-        Flush();
-    }
-
-private:
-    struct Entry {
-        std::string name;
-        std::vector<std::string> parts;  // empty for a folder entry
-        zip_uint64_t size = 0;           // as declared
-    };
-
-    // Every entry's name, kind and size is judged before the first write, so a refused archive
-    // writes nothing. The declared total must fit the limit and the free space of the folder's file
-    // system; the real bytes are counted again while writing, since declared sizes can lie.
-    std::vector<Entry> Plan(zip_t* za, zip_uint64_t count) {
-        std::vector<Entry> entries;
-        entries.reserve(static_cast<size_t>(std::min<zip_uint64_t>(count, 65536)));
-        zip_uint64_t total = 0;
-        for (zip_uint64_t index = 0; index < count; ++index) {
-            ThrowIfStopped(stop_);
-            const char* raw = zip_get_name(za, index, ZIP_FL_ENC_RAW);  // names are UTF-8 bytes
-            if (!raw) throw std::runtime_error(std::string("Unzip cannot read entry name: ") + zip_strerror(za));
-            Entry e;
-            e.name = raw;
-            e.parts = ArchiveGuard::Components(e.name, ArchiveGuard::UnixMode(za, index));
-            zip_stat_t st;
-            if (zip_stat_index(za, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-                throw std::runtime_error("Unzip cannot read the size of entry \"" + e.name + "\": " + zip_strerror(za));
-            e.size = e.parts.empty() ? 0 : st.size;
-            if (e.size > static_cast<zip_uint64_t>(UpdateSettings::UnpackedMaxBytes) - total) TooLarge("declares more than");
-            total += e.size;
-            entries.push_back(std::move(e));
-        }
-        std::error_code ec;
-        const fs::space_info space = fs::space(root_, ec);
-        if (!ec && total > space.available)
-            throw std::runtime_error("Unzip refused archive: it declares " + std::to_string(total) + " bytes, more than the " +
-                                     std::to_string(space.available) + " bytes free");
-        return entries;
-    }
-
-    [[noreturn]] static void TooLarge(const char* how) {
-        throw std::runtime_error(std::string("Unzip refused archive: it ") + how + " the limit of " +
-                                 std::to_string(UpdateSettings::UnpackedMaxBytes) + " unpacked bytes");
-    }
-
-    void WriteEntry(zip_t* za, zip_uint64_t index, const Entry& e) {
-        const fs::path target = ArchiveGuard::PrepareTarget(root_, e.parts, e.name);
-        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(za, index, 0));
-        if (!entry) throw std::runtime_error("Unzip cannot open entry \"" + e.name + "\": " + zip_strerror(za));
-        // Entries are not synced one by one: Flush syncs the folder's file system once at the end,
-        // before the patch number that says the archive was applied is written.
-        Engine::SafeFile out(target, Engine::SafeFile::Sync::None, temp_);
-        zip_uint64_t written = 0;
-        for (;;) {
-            zip_int64_t got = zip_fread(entry.get(), buffer_.data(), buffer_.size());
-            if (got < 0) throw std::runtime_error("Unzip cannot read entry \"" + e.name + "\": " + zip_file_strerror(entry.get()));
-            if (got == 0) break;
-            ThrowIfStopped(stop_);  // a large entry is many blocks
-            written += static_cast<zip_uint64_t>(got);
-            if (written > e.size) ArchiveGuard::Refuse(e.name, "holds more than its declared size");
-            realTotal_ += static_cast<zip_uint64_t>(got);
-            if (realTotal_ > static_cast<zip_uint64_t>(UpdateSettings::UnpackedMaxBytes)) TooLarge("unpacks to more than");
-            out.Write(buffer_.data(), static_cast<size_t>(got));
-        }
-        out.Commit();
-    }
-
-    // One sync of the folder's file system puts every unpacked file and rename on the disk.
-    void Flush() {
-        const int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) throw std::runtime_error("cannot open " + root_.string() + ": " + std::strerror(errno));
-        const int rc = ::syncfs(fd);
-        const int err = errno;
-        ::close(fd);
-        if (rc != 0) throw std::runtime_error("cannot flush " + root_.string() + ": " + std::strerror(err));
-    }
-
-    fs::path root_;
-    fs::path temp_;
-    const LuaUnzipHelper::ProgressCallBack& progress_;
-    std::stop_token stop_;
-    std::vector<char> buffer_;
-    zip_uint64_t realTotal_ = 0;
-};
+        },
+        std::move(stop));
+}
 
 }  // namespace
 
@@ -290,7 +147,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::istream& zipContent, const std::stri
     }
     zip_error_fini(&error);
     try {
-        Extractor(releasePath, progressCallBack, std::move(stop)).Run(source);
+        Extract(source, releasePath, progressCallBack, std::move(stop));
     } catch (...) {
         zip_error_fini(&state.error);
         throw;
@@ -309,7 +166,7 @@ void LuaUnzipHelper::StartUnzipJobSync(std::string_view zipContent, const std::s
         throw std::runtime_error("Unzip cannot read bytes: " + text);
     }
     zip_error_fini(&error);
-    Extractor(releasePath, progressCallBack, std::move(stop)).Run(source);
+    Extract(source, releasePath, progressCallBack, std::move(stop));
 }
 
 std::shared_ptr<UpdateJob> LuaUnzipHelper::StartUnzipJob(std::shared_ptr<std::istream> content,

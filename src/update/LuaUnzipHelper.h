@@ -1,10 +1,7 @@
 #pragma once
 // Unpacks ZIP archives into a folder with progress per entry, and tests the unpacked configuration
-// files against their MD5 manifest. Every entry is judged by ArchiveGuard, and the declared unpacked
-// total against a limit and the free space, before the first write: a refused archive writes nothing.
-// Each file is written under a unique temporary name in a folder beside the release folder
-// ("<folder>.~unzip", where no entry can name it) and renamed over its target; the folder's file
-// system is synced once after the last file.
+// files against their MD5 manifest. The unpacking is ArchiveExtractor's: the whole archive is judged
+// before the first write, so a refused archive writes nothing.
 #include <functional>
 #include <istream>
 #include <memory>

@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/Md5.h"
@@ -63,19 +65,31 @@ TEST(Md5, SameDigestIgnoresOnlyTheCaseOfLetters) {
     }
 }
 
+namespace {
+
+// The names in a folder, sorted: a temporary file left behind shows here whatever it is called.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
 TEST(SafeFile, ReplacesTheTargetAndLeavesNoTemporary) {
     TempDir tmp;
     const fs::path target = tmp / "version.txt";
     WriteFile(target, "old content");
     SafeFile::WriteAllText(target, "12");
     EXPECT_EQ(ReadFile(target), "12");
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(target)));
+    EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"version.txt"});
     // A folder in the way of the rename: the write fails and the old target stays whole.
     const fs::path blocked = tmp / "blocked.txt";
     fs::create_directories(blocked / "inside");
     EXPECT_THROW(SafeFile::WriteAllText(blocked, "x"), std::runtime_error);
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(blocked)));
+    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"blocked.txt", "version.txt"}));
 }
 
 TEST(SafeFile, PiecesReachTheTargetOnlyOnCommitAndAFailureLeavesNothingBehind) {
@@ -95,7 +109,7 @@ TEST(SafeFile, PiecesReachTheTargetOnlyOnCommitAndAFailureLeavesNothingBehind) {
         abandoned.Write("half", 4);
     }
     EXPECT_EQ(ReadFile(target), "new text");
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(target)));
+    EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"entry.lua"});
 
     // A write that fails half way (the file size limit): the error names the file, the target stays.
     struct rlimit old {};
@@ -114,7 +128,7 @@ TEST(SafeFile, PiecesReachTheTargetOnlyOnCommitAndAFailureLeavesNothingBehind) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(target), "new text");
-    EXPECT_FALSE(fs::exists(SafeFile::TempPathFor(target)));
+    EXPECT_EQ(NamesIn(tmp.path()), std::vector<std::string>{"entry.lua"});
     EXPECT_THROW(SafeFile(tmp / "no/such/folder/file"), std::runtime_error);
 }
 
@@ -142,4 +156,17 @@ TEST(WholeFile, ReadsRegularFilesOnly) {
             EXPECT_EQ(std::string(bytes->begin(), bytes->end()), *c.want) << c.name;
         }
     }
+}
+
+// A file named like the writer's temporary file (an unpacked archive may hold any name) is neither
+// truncated nor renamed over the target.
+TEST(SafeFile, AFileNamedLikeTheTemporaryOneIsLeftAlone) {
+    TempDir tmp;
+    const fs::path target = tmp / "version.txt";
+    WriteFile(target, "6");
+    WriteFile(tmp / "version.txt.~tmp", "an entry of its own");
+    SafeFile::WriteAllText(target, "7");
+    EXPECT_EQ(ReadFile(target), "7");
+    EXPECT_EQ(ReadFile(tmp / "version.txt.~tmp"), "an entry of its own");
+    EXPECT_EQ(NamesIn(tmp.path()), (std::vector<std::string>{"version.txt", "version.txt.~tmp"}));
 }

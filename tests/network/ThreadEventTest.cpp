@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppSettings.h"
+#include "app/ArchiveExtractor.h"
 #include "app/Loom.h"
 #include "engine/App.h"
 #include "engine/LoopbackHook.h"
@@ -318,7 +320,7 @@ TEST_F(ThreadEventTest, OnAStoppedTokenEveryEventFailsWithoutTouchingThePeerOrTh
     } cases[] = {
         {"download", [&] { download->DoDownload(stop.get_token()); }, {1003, "Request canceled"}},
         {"post", [&] { post.OnHttpClient(stop.get_token()); }, {1003, "Request canceled"}},
-        {"unzip", [&] { unzip.OnExtraZip(stop.get_token()); }, {3001, "unzip canceled"}},
+        {"unzip", [&] { unzip.OnExtraZip(stop.get_token()); }, {3001, "Unzip canceled"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +392,55 @@ TEST_F(ExtraZipTest, HostileOrBrokenArchivesGive3001AndWriteNothingOutside) {
     EXPECT_EQ(got.results[0].first, 3001);
     Unzip(dir / "absent.zip", dir / "out");
     EXPECT_EQ(got.results[0].first, 3001);
+}
+
+// The worker-thread unzip is the hot update's unpacker: the whole archive is judged before the
+// first write, declared and real sizes are held to the limit, and the free space is checked.
+TEST_F(ExtraZipTest, JudgesTheWholeArchiveBeforeItsFirstWrite) {
+    std::vector<TestSupport::ZipEntry> bomb;
+    const auto bombEntries = AppSettings::UnpackedMaxBytes / 0xFFFFFFF0LL + 1;
+    for (long long i = 0; i < bombEntries; ++i) bomb.push_back({"z" + std::to_string(i) + ".bin", std::string(1000, '\0')});
+    struct Case {
+        const char* what;
+        std::vector<TestSupport::ZipEntry> entries;
+        std::function<void(std::string&)> edit;  // of the archive's bytes
+        uintmax_t freeBytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a bad entry after a good one", {{"ok.txt", "1"}, {"sub/../../evil.txt", "x"}}, nullptr, 0, "\"..\""},
+        {"a file and a folder of one path", {{"ok.txt", "1"}, {"conf", "f"}, {"conf/y", "y"}}, nullptr, 0, "also holds a file"},
+        {"an entry holding more than it declares", {{"lie.bin", std::string(100000, 'l')}},
+         [](std::string& z) { TestSupport::SetDeclaredSize(z, 0, 10); }, 0, "declared size"},
+        {"declared sizes past the limit", bomb,
+         [n = bombEntries](std::string& z) {
+             for (int i = 0; i < static_cast<int>(n); ++i) TestSupport::SetDeclaredSize(z, i, 0xFFFFFFF0u);
+         },
+         0, "limit"},
+        {"more than the free space", {{"ok.txt", "1"}, {"big.bin", std::string(200000, 'b')}}, nullptr, 100000, "bytes free"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir root;
+        TestSupport::BuildZip(root / "a.zip", c.entries);
+        if (c.edit) {
+            std::string bytes = ReadFile(root / "a.zip");
+            c.edit(bytes);
+            WriteFile(root / "a.zip", bytes);
+        }
+        if (c.freeBytes)
+            ArchiveExtractor::spaceReading = [free = c.freeBytes](const fs::path&, std::error_code& ec) {
+                ec.clear();
+                return fs::space_info{free * 2, free, free};
+            };
+        Unzip(root / "a.zip", root / "out");
+        ArchiveExtractor::spaceReading = nullptr;
+        ASSERT_EQ(got.results.size(), 1u);
+        EXPECT_EQ(got.results[0].first, 3001);
+        EXPECT_NE(got.results[0].second.find(c.reason), std::string::npos) << got.results[0].second;
+        EXPECT_TRUE(fs::is_empty(root / "out")) << "nothing is written";
+        EXPECT_FALSE(fs::exists(root / "out.~unzip"));
+    }
 }
 
 }  // namespace

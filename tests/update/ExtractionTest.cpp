@@ -2,7 +2,11 @@
 // and the job forms ending at once when the shell quits.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -11,14 +15,16 @@
 #include <streambuf>
 
 #include "app/AppFacade.h"
+#include "app/ArchiveExtractor.h"
+#include "app/AppSettings.h"
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
+#include "engine/App.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "support/PollUntil.h"
 #include "support/TempDir.h"
 #include "update/LuaUnzipHelper.h"
-#include "update/UpdateSettings.h"
 #include "update/ZipFixture.h"
 
 using namespace HostFramework;
@@ -155,21 +161,6 @@ TEST(Extraction, AReleaseFolderThatCannotBeMadeFailsAndKeepsNothing) {
     EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(in, root, nullptr), std::runtime_error);
 }
 
-namespace {
-
-// Rewrites the uncompressed size both headers of entry `n` declare: a packer can write any number.
-void SetDeclaredSize(std::string& zip, int n, uint32_t size) {
-    const char le[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
-                        static_cast<char>(size >> 24)};
-    int local = 0, central = 0;
-    for (size_t i = 0; i + 30 < zip.size(); ++i) {
-        if (zip.compare(i, 4, "PK\x03\x04") == 0 && local++ == n) zip.replace(i + 22, 4, le, 4);
-        if (zip.compare(i, 4, "PK\x01\x02") == 0 && central++ == n) zip.replace(i + 24, 4, le, 4);
-    }
-}
-
-}  // namespace
-
 TEST(Extraction, AnEntryNamedLikeATemporaryFileIsInstalledAndNoTemporaryFileStays) {
     TempDir tmp;
     TestSupport::BuildZip(tmp / "t.zip", {{"t.txt.~tmp", "its own file"}, {"t.txt", "main"}, {"entry-000000", "x"}});
@@ -193,11 +184,11 @@ TEST(Extraction, DeclaredOrRealSizesBeyondTheLimitRefuseTheArchive) {
     TempDir tmp;
     // Entries declaring nearly 4 GiB each: together past the limit, refused before any write.
     std::vector<ZipEntry> entries;
-    const auto bombEntries = UpdateSettings::UnpackedMaxBytes / 0xFFFFFFF0LL + 1;
+    const auto bombEntries = AppSettings::UnpackedMaxBytes / 0xFFFFFFF0LL + 1;
     for (long long i = 0; i < bombEntries; ++i) entries.push_back({"z" + std::to_string(i) + ".bin", std::string(1000, '\0')});
     TestSupport::BuildZip(tmp / "bomb.zip", entries);
     std::string bomb = ReadFile(tmp / "bomb.zip");
-    for (int i = 0; i < static_cast<int>(bombEntries); ++i) SetDeclaredSize(bomb, i, 0xFFFFFFF0u);
+    for (int i = 0; i < static_cast<int>(bombEntries); ++i) TestSupport::SetDeclaredSize(bomb, i, 0xFFFFFFF0u);
     try {
         LuaUnzipHelper::StartUnzipJobSync(std::string_view(bomb), (tmp / "data").string(), nullptr);
         ADD_FAILURE() << "extraction succeeded";
@@ -209,10 +200,148 @@ TEST(Extraction, DeclaredOrRealSizesBeyondTheLimitRefuseTheArchive) {
     // An entry that holds more than it declares is stopped while it is written.
     TestSupport::BuildZip(tmp / "lie.zip", {{"lie.bin", std::string(100000, 'l')}});
     std::string lie = ReadFile(tmp / "lie.zip");
-    SetDeclaredSize(lie, 0, 10);
+    TestSupport::SetDeclaredSize(lie, 0, 10);
     EXPECT_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(lie), (tmp / "data").string(), nullptr),
                  std::runtime_error);
     EXPECT_FALSE(fs::exists(tmp / "data/lie.bin"));
+    EXPECT_FALSE(fs::exists(tmp / "data.~unzip"));
+}
+
+TEST(Extraction, AFileAndAFolderOfOnePathRefuseTheArchiveBeforeAnyWrite) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> installed;  // files there before, each holding "old"
+        std::vector<ZipEntry> entries;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"file, then a file below it", {}, {{"a.txt", "A"}, {"res/adv/conf", "f"}, {"res/adv/conf/y", "y"}}, "also holds a file"},
+        {"file below, then the file", {}, {{"a.txt", "A"}, {"res/adv/conf/y", "y"}, {"res/adv/conf", "f"}}, "below it"},
+        {"an installed folder where a file goes", {"res/adv/conf/old.txt"}, {{"a.txt", "A"}, {"res/adv/conf", "f"}}, "installed folder"},
+        {"an installed file where a folder goes", {"res/adv"}, {{"a.txt", "A"}, {"res/adv/conf/y", "y"}}, "installed file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path root = tmp / "data";
+        for (const auto& f : c.installed) WriteFile(root / f, "old");
+        TestSupport::BuildZip(tmp / "p.zip", c.entries);
+        const std::string bytes = ReadFile(tmp / "p.zip");
+        std::vector<float> progress;
+        try {
+            LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), root.string(), [&](float p) { progress.push_back(p); });
+            ADD_FAILURE() << "extraction succeeded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_THAT(e.what(), testing::HasSubstr("Unzip refused entry"));
+            EXPECT_THAT(e.what(), testing::HasSubstr(c.reason));
+        }
+        std::vector<std::string> expected{"p.zip"};
+        for (const auto& f : c.installed) expected.push_back("data/" + f);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(FilesBelow(tmp.path()), expected) << "the tree is as it was";
+        for (const auto& f : c.installed) EXPECT_EQ(ReadFile(root / f), "old");
+        EXPECT_THAT(progress, testing::IsEmpty());
+    }
+}
+
+// An entry without a name makes nothing, as a folder entry, and the rest of the archive installs.
+TEST(Extraction, AnEntryWithAnEmptyNameIsSkippedAndCounted) {
+    TempDir tmp;
+    TestSupport::BuildZip(tmp / "p.zip", {{"a.txt", "A"}, {"", "nameless"}, {"b/c.txt", "C"}});
+    const std::string bytes = ReadFile(tmp / "p.zip");
+    std::vector<float> progress;
+    LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), (tmp / "data").string(), [&](float p) { progress.push_back(p); });
+    EXPECT_THAT(progress, testing::ElementsAre(1.0f / 3, 2.0f / 3, 1.0f));
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/a.txt", "data/b/c.txt", "p.zip"));
+}
+
+namespace {
+
+// A file system of a given size cannot be mounted without rights: the free space the unpacker
+// reads comes from the test instead.
+class FreeSpace {
+public:
+    explicit FreeSpace(uintmax_t available) {
+        ArchiveExtractor::spaceReading = [available](const fs::path&, std::error_code& ec) {
+            ec.clear();
+            return fs::space_info{available * 2, available, available};
+        };
+    }
+    ~FreeSpace() { ArchiveExtractor::spaceReading = nullptr; }
+};
+
+constexpr size_t MiB = 1 << 20;
+
+std::string Noise(size_t n, uint32_t seed = 12345) {
+    std::string s(n, '\0');
+    uint32_t x = seed;
+    for (auto& c : s) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+}  // namespace
+
+// Each file is staged whole before it replaces the old one, whose blocks are then free again: what
+// the install needs at once is the net growth so far plus the file being staged.
+TEST(Extraction, TheFreeSpaceCheckCountsWhatTheReplacementHoldsAtOnce) {
+    struct Case {
+        const char* what;
+        size_t installed;  // files "f<i>.bin" there before, of `size` bytes each
+        size_t files;      // files "f<i>.bin" in the archive
+        size_t size;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"five 1 MiB files replacing five", 5, 5, 1 * MiB, true},
+        {"five new 1 MiB files", 0, 5, 1 * MiB, false},
+        {"two replaced and three new", 2, 5, 1 * MiB, true},
+        {"two replaced and four new", 2, 6, 1 * MiB, false},
+        {"a 4 MiB file replacing one: staged whole first", 1, 1, 4 * MiB, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path root = tmp / "data";
+        for (size_t i = 0; i < c.installed; ++i) WriteFile(root / ("f" + std::to_string(i) + ".bin"), Noise(c.size, 1));
+        std::vector<ZipEntry> entries;
+        for (size_t i = 0; i < c.files; ++i) entries.push_back({"f" + std::to_string(i) + ".bin", Noise(c.size, 2)});
+        TestSupport::BuildZip(tmp / "p.zip", entries);
+        const std::string bytes = ReadFile(tmp / "p.zip");
+        FreeSpace space(3 * MiB + 100 * 1024);
+        if (c.fits) {
+            EXPECT_NO_THROW(LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), root.string(), nullptr));
+            for (size_t i = 0; i < c.files; ++i) EXPECT_TRUE(ReadFile(root / ("f" + std::to_string(i) + ".bin")) == entries[i].data) << i;
+        } else {
+            try {
+                LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), root.string(), nullptr);
+                ADD_FAILURE() << "extraction succeeded";
+            } catch (const std::runtime_error& e) {
+                EXPECT_THAT(e.what(), testing::HasSubstr("bytes free"));
+            }
+            for (size_t i = 0; i < c.installed; ++i) EXPECT_TRUE(ReadFile(root / ("f" + std::to_string(i) + ".bin")) == Noise(c.size, 1)) << i;
+            EXPECT_EQ(FilesBelow(root).size(), c.installed) << "nothing written";
+        }
+    }
+}
+
+// A live run holds its staging folder; a killed one's is cleared by the next run.
+TEST(Extraction, AStagingFolderIsClearedOnlyOnceItsRunIsGone) {
+    TempDir tmp;
+    WriteFile(tmp / "data.~unzip/run-dead00/entry-abcdef", std::string(100, 's'));
+    WriteFile(tmp / "data.~unzip/run-live00/entry-123456", std::string(100, 'l'));
+    const int live = ::open((tmp / "data.~unzip/run-live00").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    TestSupport::BuildZip(tmp / "t.zip", {{"a.txt", "a"}});
+    const std::string bytes = ReadFile(tmp / "t.zip");
+    LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), (tmp / "data").string(), nullptr);
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data.~unzip/run-live00/entry-123456", "data/a.txt", "t.zip"));
+    ::close(live);  // its run ends without clearing up, as a killed one would
+    LuaUnzipHelper::StartUnzipJobSync(std::string_view(bytes), (tmp / "data").string(), nullptr);
+    EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/a.txt", "t.zip"));
     EXPECT_FALSE(fs::exists(tmp / "data.~unzip"));
 }
 
@@ -255,16 +384,6 @@ private:
     size_t gate_;
     size_t pos_ = 0;
 };
-
-std::string Noise(size_t n) {
-    std::string s(n, '\0');
-    uint32_t x = 12345;
-    for (auto& c : s) {
-        x = x * 1664525u + 1013904223u;
-        c = static_cast<char>(x >> 24);
-    }
-    return s;
-}
 
 // The job forms run on the job manager of a GameManager, whose end cancels them.
 class ExtractionJobTest : public ::testing::Test {
@@ -314,4 +433,43 @@ TEST_F(ExtractionJobTest, ACancelBetweenEntriesStopsTheUnzipBeforeTheNext) {
     EXPECT_LT(Quit(), std::chrono::seconds(1));
     EXPECT_TRUE(job->threadJob()->canceled());
     EXPECT_THAT(FilesBelow(tmp.path()), testing::ElementsAre("data/one.txt", "p.zip"));
+}
+
+// Scripts can start both job forms into one folder at once, each on its own thread: neither may
+// take the other's staging files.
+TEST_F(ExtractionJobTest, TwoUnpacksIntoOneFolderAtOnceBothInstallEverything) {
+    struct DataFolder {
+        std::string old = Engine::GetApp().persistentDataPath;
+        ~DataFolder() { Engine::GetApp().persistentDataPath = old; }
+    } restore;
+    Engine::GetApp().persistentDataPath = (tmp / "pd").string();
+    WriteFile(tmp / "pd/data/lua/app/config/cfg/MD5", "[]");  // the byte form tests the manifest after
+    std::vector<ZipEntry> a, b;
+    for (int i = 0; i < 300; ++i) {
+        a.push_back({"res/a/" + std::to_string(i) + ".txt", "a" + std::to_string(i)});
+        b.push_back({"res/b/" + std::to_string(i) + ".txt", "b" + std::to_string(i)});
+    }
+    TestSupport::BuildZip(tmp / "a.zip", a);
+    TestSupport::BuildZip(tmp / "b.zip", b);
+    const std::string bytesA = ReadFile(tmp / "a.zip"), bytesB = ReadFile(tmp / "b.zip");
+    const fs::path root = tmp / "data";
+    int failed = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(root);
+        auto first = LuaUnzipHelper::StartUnzipJob(std::make_shared<std::istringstream>(bytesA, std::ios::binary), root.string(), nullptr);
+        auto second = LuaUnzipHelper::StartUnzipThreadJob(bytesB, root.string(), nullptr);
+        ASSERT_TRUE(TestSupport::PollUntil([&] { return first->IsDone() && second->IsDone(); }, [&] { rt.StepFrames(1, 0.02f); }));
+        for (const auto& job : {first, second})
+            if (job->error()) {
+                ++failed;
+                ADD_FAILURE() << *job->error();
+            }
+        EXPECT_EQ(FilesBelow(root).size(), 600u);
+        EXPECT_FALSE(fs::exists(tmp / "data.~unzip"));
+        if (HasFailure()) break;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(ReadFile(root / "res/a/299.txt"), "a299");
+    EXPECT_EQ(ReadFile(root / "res/b/0.txt"), "b0");
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,17 @@ inline void BuildZip(const std::filesystem::path& out, const std::vector<ZipEntr
         if (bytes.compare(i, 4, "PK\x01\x02") == 0) bytes[i + 9] = static_cast<char>(bytes[i + 9] & ~0x08);
     }
     std::ofstream(out, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Rewrites the uncompressed size both headers of entry `n` declare: a packer can write any number.
+inline void SetDeclaredSize(std::string& zip, int n, uint32_t size) {
+    const char le[4] = {static_cast<char>(size), static_cast<char>(size >> 8), static_cast<char>(size >> 16),
+                        static_cast<char>(size >> 24)};
+    int local = 0, central = 0;
+    for (size_t i = 0; i + 30 < zip.size(); ++i) {
+        if (zip.compare(i, 4, "PK\x03\x04") == 0 && local++ == n) zip.replace(i + 22, 4, le, 4);
+        if (zip.compare(i, 4, "PK\x01\x02") == 0 && central++ == n) zip.replace(i + 24, 4, le, 4);
+    }
 }
 
 }  // namespace TestSupport
