@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lua/Call.h"
+#include "lua/HostClass.h"
 #include "lua/ScriptFiles.h"
 
 namespace Lua {
@@ -116,3 +117,5 @@ private:
 };
 
 }  // namespace Lua
+
+LUA_HOST_CLASS(Lua::State);
