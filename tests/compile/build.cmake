@@ -1,6 +1,7 @@
 # The binding layer decides at compile time whether a type travels as a value or as a host object,
 # and refuses to guess. Each case compiles BindingChoice.cpp with the layer's own flags; the
-# refused ones pass only when they fail with the assertion that names their fault.
+# refused ones pass only when they fail with the assertion that names their fault (the wording
+# of the assertion's line differs between g++ and clang).
 set(BINDING_CHOICE_CASES
   "0|accepted|"
   "1|value-parameter-out-of-sight|parameter type cannot come from a script"
@@ -19,6 +20,6 @@ foreach(entry ${BINDING_CHOICE_CASES})
     COMMAND_EXPAND_LISTS)
   set_tests_properties(BindingChoice.${name} PROPERTIES LABELS compile)
   if(expected)
-    set_tests_properties(BindingChoice.${name} PROPERTIES PASS_REGULAR_EXPRESSION "static assertion failed: ${expected}")
+    set_tests_properties(BindingChoice.${name} PROPERTIES PASS_REGULAR_EXPRESSION "static.assert(ion)? failed[^\n]*${expected}")
   endif()
 endforeach()
