@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class CommandUrl;
@@ -83,3 +85,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::AppConst);

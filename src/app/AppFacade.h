@@ -4,6 +4,7 @@
 #include "app/Facade.h"
 #include "app/ManagerName.h"
 #include "app/Wired.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -38,3 +39,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::AppFacade);

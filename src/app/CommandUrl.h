@@ -3,6 +3,8 @@
 // address for good, for every command that shares it.
 #include <string>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class CommandUrl {
@@ -27,3 +29,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::CommandUrl);

@@ -8,6 +8,7 @@
 #include "app/Message.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -71,3 +72,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::Facade);

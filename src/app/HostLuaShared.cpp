@@ -17,6 +17,7 @@ static Lua::Registration reg([] {
         .StaticProperty("SecondCheckVersionUrl", [] { return H::SecondCheckVersionUrl; },
                         [](std::shared_ptr<CommandUrl> v) { H::SecondCheckVersionUrl = std::move(v); })
         .Static("GetSecondCheckVersionUrl", &H::GetSecondCheckVersionUrl)
+        .Static("GetAppVersion", &H::GetAppVersion)
         .Static("GetShowNoticeTime", &H::GetShowNoticeTime)
         .Static("SetShowNoticeTime", &H::SetShowNoticeTime)
         .StaticProperty("PackageName", [] { return H::PackageName(); })

@@ -7,6 +7,7 @@
 
 #include "app/AppConst.h"
 #include "app/Wired.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -59,3 +60,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::HostLuaShared);

@@ -5,6 +5,7 @@
 #include "app/AppFacade.h"
 #include "app/ManagerName.h"
 #include "engine/Types.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -42,3 +43,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::LuaHelper);

@@ -167,11 +167,11 @@ void LuaManager::OnDestroy() {
     Close();
 }
 
-void LuaManager::BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref coroutine) {
-    StartRoutine(WaitRoutine(kind, amount, handle, std::move(coroutine)));
+void LuaManager::BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Waiter waiter) {
+    StartRoutine(WaitRoutine(kind, amount, handle, std::move(waiter)));
 }
 
-Engine::Routine<> LuaManager::WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Ref coroutine) {
+Engine::Routine<> LuaManager::WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Waiter waiter) {
     switch (kind) {
         case Seconds: co_await Engine::Seconds(amount); break;
         case Frames:
@@ -195,7 +195,7 @@ Engine::Routine<> LuaManager::WaitRoutine(Kind kind, double amount, Lua::HostObj
             break;
         }
     }
-    if (lua) lua->Resume(coroutine);
+    if (lua) lua->Resume(waiter);
 }
 
 static Lua::Registration reg([] {

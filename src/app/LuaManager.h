@@ -40,7 +40,7 @@ public:
     static inline Wired<Lua::ScriptFiles&()> scriptFiles{"LuaManager.scriptFiles"};
 
     void OnDestroy() override;
-    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref coroutine) override;
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Waiter waiter) override;
 
     std::unique_ptr<Lua::State> lua;
     Engine::Ref<LuaFrameDriver> loop;  // the driver may remove itself
@@ -48,7 +48,7 @@ public:
 private:
     Lua::Function Lookup(const std::string& funcName);
     void OpenNativeModules();
-    Engine::Routine<> WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Ref coroutine);
+    Engine::Routine<> WaitRoutine(Kind kind, double amount, Lua::HostObject handle, Lua::Waiter waiter);
 
     bool startPending_ = false;  // a start asked for by a running script, not yet carried out
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Proc.h"
+#include "lua/HostClass.h"
 #include "lua/Ref.h"
 
 namespace HostFramework {
@@ -32,3 +33,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::LuaProc);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class Proc {
@@ -27,3 +29,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::Proc);

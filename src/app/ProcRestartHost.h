@@ -3,6 +3,7 @@
 #include "app/Proc.h"
 #include "app/Wired.h"
 #include "engine/Routine.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -17,3 +18,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::ProcRestartHost);

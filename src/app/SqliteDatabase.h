@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "lua/HostClass.h"
+
 struct sqlite3;
 
 namespace HostFramework {
@@ -63,3 +65,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::SqliteDatabase);

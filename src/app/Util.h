@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/SceneObject.h"
+#include "lua/HostClass.h"
 
 namespace Engine {
 class CameraBrain;
@@ -102,3 +103,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::Util);

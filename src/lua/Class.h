@@ -18,13 +18,18 @@
 //              raise); const char* (nil is nullptr); bool (nil reads false, as in Lua)
 //   anything   Lua::Value, Lua::Ref, Lua::HostObject, Lua::Values (the rest)
 // So an object a member cannot do without is taken by reference.
+//
+// A type is a value when its conversion (Stack<T>) is in sight, and a host object when it is a host
+// class (lua/HostClass.h: engine objects, waitable handles, classes declared with LUA_HOST_CLASS).
+// A type with neither, or with both, does not compile, so no two files can treat it differently.
 #include <array>
 #include <functional>
 #include <utility>
 
 #include "lua/Call.h"
-// Every registration sees the value types' conversions: a parameter or result whose conversion is not
-// in sight would otherwise be taken for a host object, and two files would disagree about the member.
+// Every registration sees the value types' conversions and the engine's host classes that cannot
+// declare themselves (a type with neither in sight does not compile, see lua/HostClass.h).
+#include "lua/EngineClasses.h"
 #include "lua/ValueTypes.h"
 
 namespace Lua {
@@ -68,8 +73,11 @@ struct Arg {
     static constexpr bool isOut = IsOut<D>::value;
     static constexpr bool isRest = std::is_same_v<D, Values>;
     static constexpr bool isValue = !isState && !isOut && !isRest && Stack<D>::supported;
-    static constexpr bool isObject = !isState && !isOut && !isRest && !isValue && std::is_class_v<D>;
-    static_assert(isState || isOut || isRest || isValue || isObject, "parameter type cannot come from a script");
+    static constexpr bool isObject = !isState && !isOut && !isRest && !isValue && IsHostClass<D>;
+    static_assert(!(Stack<D>::supported && IsHostClass<D>), "a parameter type is either a value or a host class, not both");
+    static_assert(isState || isOut || isRest || isValue || isObject,
+                  "parameter type cannot come from a script: neither its conversion (Stack<T>) nor LUA_HOST_CLASS "
+                  "is in sight; include the header that declares the one it has");
     static_assert(!isOut || (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>),
                   "an out-parameter is taken as Lua::Out<T>&");
     using Holder = std::conditional_t<isObject, D*, D>;
@@ -133,7 +141,11 @@ constexpr std::array<int, sizeof...(A)> Offsets() {
 template <class R>
 int PushResult(lua_State* L, R&& r) {
     using D = std::remove_cvref_t<R>;
+    static_assert(!(Stack<D>::supported && IsHostClass<D>), "a result type is either a value or a host class, not both");
     if constexpr (!Stack<D>::supported && std::is_class_v<D>) {
+        static_assert(IsHostClass<D>,
+                      "result type cannot go to a script: neither its conversion (Stack<T>) nor LUA_HOST_CLASS is in "
+                      "sight; include the header that declares the one it has");
         static_assert(std::is_lvalue_reference_v<R>, "a host object is returned by pointer, reference or shared_ptr");
         return Stack<D*>::Push(L, &r);
     } else {

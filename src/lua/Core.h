@@ -17,6 +17,7 @@
 
 #include "engine/Object.h"
 #include "engine/Waitable.h"
+#include "lua/HostClass.h"
 
 namespace Lua {
 
@@ -107,6 +108,9 @@ ClassInfo& StaticClassInfo(std::string_view fullName);
 
 template <class T>
 ClassInfo& ClassOf() {
+    static_assert(IsHostClass<T>,
+                  "not a host class: declare it with LUA_HOST_CLASS beside the class, or include the header "
+                  "with its conversion (Stack<T>) if it travels as a value");
     static ClassInfo info;
     return info;
 }

@@ -40,6 +40,15 @@ std::vector<std::unique_ptr<State>>& Orphans() {
     return list;
 }
 
+// Registry key of the table coroutine -> serial of the wait it is in (weak keys: a coroutine
+// nobody holds goes, waits and all).
+char kWaitsKey;
+
+void PushWaits(lua_State* L) {
+    lua_pushlightuserdata(L, &kWaitsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
 DiskScriptFiles& DefaultFiles() {
     static DiskScriptFiles files;
     return files;
@@ -296,6 +305,13 @@ State::State() : files_(&DefaultFiles()) {
     lua_setfield(L_, -2, "__mode");
     lua_setmetatable(L_, -2);
     lua_rawset(L_, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L_, &kWaitsKey);
+    lua_newtable(L_);
+    lua_newtable(L_);
+    lua_pushliteral(L_, "k");
+    lua_setfield(L_, -2, "__mode");
+    lua_setmetatable(L_, -2);
+    lua_rawset(L_, LUA_REGISTRYINDEX);
     InstallLoaders();
     // Made before any script runs, so the hook keeps the standard `type`.
     detail::PushFieldCallerMaker(L_);
@@ -351,6 +367,8 @@ void State::InstallLoaders() {
     lua_newtable(L);
     lua_pushcfunction(L, &State::LuaWait);
     lua_setfield(L, -2, "Wait");
+    lua_pushcfunction(L, &State::LuaWoke);
+    lua_setfield(L, -2, "Woke");
     lua_setglobal(L, "BindingNative");
 }
 
@@ -373,9 +391,29 @@ int State::LuaWait(lua_State* L) {
             // Counts become ints in the hosts: more frames than an int holds is waiting for good.
             if (kind != WaitHost::Seconds) amount = std::clamp(amount, 0.0, double(std::numeric_limits<int>::max()));
         }
-        s->waitHost_->BeginWait(WaitHost::Kind(kind), amount, handle, Ref(L, 3));
+        // This wait is the coroutine's wait from now on: an earlier one still pending is stale.
+        const uint64_t serial = ++s->waits_;
+        PushWaits(L);
+        lua_pushvalue(L, 3);
+        lua_pushnumber(L, lua_Number(serial));
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+        s->waitHost_->BeginWait(WaitHost::Kind(kind), amount, handle, Waiter{Ref(L, 3), serial});
         return 0;
     });
+}
+
+// Woke(co, ...): the coroutine goes on after its wait, whoever resumed it; gives back the rest.
+// Its pending host wait is over then, so the host never resumes it for that wait later.
+int State::LuaWoke(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTHREAD) {
+        PushWaits(L);
+        lua_pushvalue(L, 1);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
+    return std::max(0, lua_gettop(L) - 1);
 }
 
 void State::BindClasses() { detail::BindAll(Live()); }
@@ -463,12 +501,40 @@ Table State::GetTable(std::string_view dotted) const {
     return t;
 }
 
+bool State::Resume(const Waiter& waiter) {
+    lua_State* L = waiter.coroutine.Push();
+    if (!L) return false;
+    lua_State* co = lua_tothread(L, -1);
+    if (!co) {
+        lua_pop(L, 1);
+        return false;
+    }
+    PushWaits(L);
+    lua_pushvalue(L, -2);
+    lua_rawget(L, -2);
+    const bool current = lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == lua_Number(waiter.serial);
+    lua_pop(L, 1);
+    if (current) {  // the wait ends here, so a second resume for it finds nothing
+        lua_pushvalue(L, -2);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 2);
+    return current && ResumeThread(co);
+}
+
 bool State::Resume(const Ref& coroutine) {
     lua_State* L = coroutine.Push();
     if (!L) return false;
     lua_State* co = lua_tothread(L, -1);
     lua_pop(L, 1);
-    if (!co) return false;
+    return co && ResumeThread(co);
+}
+
+bool State::ResumeThread(lua_State* co) {
+    // Only a suspended coroutine goes on: resuming one that runs or resumed another would raise
+    // inside it, and a finished one would be called afresh.
+    if (lua_status(co) != LUA_YIELD) return false;
     ++resumes_;
     const int status = lua_resume(co, 0);
     // A script inside may have disposed this state: count down on whoever owns the interpreter now.

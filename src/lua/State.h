@@ -7,18 +7,26 @@
 #include <string_view>
 
 #include "lua/Call.h"
+#include "lua/HostClass.h"
 #include "lua/ScriptFiles.h"
 
 namespace Lua {
+
+// One wait of a script coroutine, held by its host until the wait is over. A coroutine is in one
+// wait at a time: the script may resume it before the host does, and it may wait again then.
+struct Waiter {
+    Ref coroutine;
+    uint64_t serial = 0;  // tells this wait from the coroutine's earlier and later ones
+};
 
 // Where the scripts' wait helpers start their host routines (the script host's component).
 class WaitHost {
 public:
     enum Kind { Seconds = 0, Frames = 1, FixedSteps = 2, Handle = 3 };
     virtual ~WaitHost() = default;
-    // Resume `coroutine` (with State::Resume) once the wait is over. `amount` is seconds or a
+    // Resume the waiter (with State::Resume) once the wait is over. `amount` is seconds or a
     // count; for Handle, `handle` is the host object to poll.
-    virtual void BeginWait(Kind kind, double amount, const HostObject& handle, Ref coroutine) = 0;
+    virtual void BeginWait(Kind kind, double amount, const HostObject& handle, Waiter waiter) = 0;
 };
 
 class State {
@@ -54,7 +62,11 @@ public:
     Function GetFunction(std::string_view dottedName) const;
     Table GetTable(std::string_view dottedName) const;
 
-    // Resumes a coroutine that waits on the host; a script error is logged. True while it waits.
+    // Goes on with a coroutine whose wait is over: only while it is still suspended in that wait
+    // (not when the script resumed it already, it runs, or it ended). A script error is logged.
+    // True while it waits again.
+    bool Resume(const Waiter& waiter);
+    // Goes on with a suspended coroutine; one that runs, resumed another or ended is left alone.
     bool Resume(const Ref& coroutine);
 
     // The interpreter's heap size in kilobytes.
@@ -92,6 +104,8 @@ private:
     // The interpreter, or a null-reference error once the state is disposed.
     lua_State* Live() const;
     static int LuaWait(lua_State* L);
+    static int LuaWoke(lua_State* L);
+    bool ResumeThread(lua_State* co);
 
     lua_State* L_ = nullptr;
     std::shared_ptr<Core> core_;
@@ -99,6 +113,9 @@ private:
     WaitHost* waitHost_ = nullptr;
     Anchor* anchor_ = nullptr;  // what the interpreter's registry points to; lives as long as it
     int resumes_ = 0;           // coroutines resumed by Resume that have not yet returned
+    uint64_t waits_ = 0;        // serial of the last wait begun
 };
 
 }  // namespace Lua
+
+LUA_HOST_CLASS(Lua::State);

@@ -17,6 +17,7 @@
 
 #include "engine/ConcurrentQueue.h"
 #include "engine/RingQueue.h"
+#include "lua/HostClass.h"
 #include "network/ByteChunk.h"
 
 namespace Network {
@@ -124,3 +125,5 @@ private:
 };
 
 }  // namespace Network
+
+LUA_HOST_CLASS(Network::TcpChannel);

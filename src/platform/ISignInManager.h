@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class ISignInManager {
@@ -47,3 +49,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::ISignInManager);

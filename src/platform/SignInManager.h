@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "lua/HostClass.h"
 #include "platform/ISignInManager.h"
 
 namespace HostFramework {
@@ -62,3 +63,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::SignInManager);

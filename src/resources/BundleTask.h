@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "lua/HostClass.h"
 #include "resources/LoadTask.h"
 
 namespace Engine {
@@ -42,3 +43,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::BundleTask);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lua/Core.h"
+#include "lua/HostClass.h"
 #include "lua/ScriptFiles.h"
 #include "resources/LoadSource.h"
 
@@ -70,3 +71,5 @@ protected:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::LoadManager);

@@ -6,6 +6,7 @@
 
 #include "engine/Asset.h"
 #include "engine/Object.h"
+#include "lua/HostClass.h"
 #include "resources/LoadSource.h"
 
 namespace HostFramework {
@@ -43,3 +44,5 @@ protected:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::LoadTask);

@@ -6,6 +6,8 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class BaseCfg {
@@ -25,3 +27,5 @@ struct LinearlayoutCfg {
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::BaseCfg);

@@ -10,6 +10,7 @@
 #include "engine/AssetLink.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Font.h"
+#include "lua/HostClass.h"
 #include "ui/BaseCfg.h"
 
 namespace HostFramework {
@@ -127,3 +128,7 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::TextType);
+LUA_HOST_CLASS(HostFramework::ColorType);
+LUA_HOST_CLASS(HostFramework::FontSizeType);

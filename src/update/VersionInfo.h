@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lua/HostClass.h"
+
 namespace HostFramework {
 
 class VersionInfo {
@@ -20,3 +22,5 @@ public:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::VersionInfo);

@@ -14,6 +14,7 @@
 
 #include "app/Base.h"
 #include "engine/Routine.h"
+#include "lua/HostClass.h"
 
 namespace HostFramework {
 
@@ -113,3 +114,5 @@ private:
 };
 
 }  // namespace HostFramework
+
+LUA_HOST_CLASS(HostFramework::VersionManager::MessageStruct);

@@ -196,6 +196,31 @@ TEST_F(LuaManagerTest, WaitHelpersRunOnTheHostsRoutinesAndStopWithIt) {
     rt.StepFrames(2, 0.02);
 }
 
+// A coroutine the script resumed before its wait was over: the host's routine for that wait ends
+// without touching it, neither once it has finished nor while it waits again.
+TEST_F(LuaManagerTest, AWaitTheScriptCutShortResumesNothingWhenItEnds) {
+    lua->InitStart();
+    Engine::LogCapture log;
+    Eval(R"(
+        steps = {}
+        local function note(s) steps[#steps + 1] = s .. "@" .. Engine.Time.frameCount end
+        done = Wait.Start(function() Wait.Frames(1); note("done") end)
+        again = Wait.Start(function() Wait.Frames(1); note("early"); Wait.Frames(3); note("again") end)
+        coroutine.resume(done)
+        coroutine.resume(again)
+    )");
+    const int64_t start = rt.clock().frameCount;
+    const std::string at = "@" + std::to_string(start);
+    rt.StepFrames(2, 0.02);
+    EXPECT_EQ(Eval("return table.concat(steps, ' ')").AsText(), "done" + at + " early" + at);
+    rt.StepFrames(1, 0.02);
+    EXPECT_EQ(Eval("return steps[3]").AsText(), "again@" + std::to_string(start + 3));
+    rt.StepFrames(2, 0.02);
+    EXPECT_EQ(Eval("return #steps").AsNumber(), 3);
+    EXPECT_FALSE(log.Contains("coroutine error"));
+    EXPECT_EQ(rt.activeRoutineCount(), 0u);
+}
+
 // A script that closes, restarts or destroys the host it runs in, from each way the host enters the
 // scripts. The host reads as closed at once (a start, as not yet asked for); the interpreter itself
 // closes once the call has returned, in the next frame, which a finaliser of the old state reports.

@@ -38,6 +38,12 @@ struct Counter {
     void Inc() { ++n; }
 };
 
+}  // namespace BindingTest
+
+LUA_HOST_CLASS(BindingTest::Counter);
+
+namespace BindingTest {
+
 // Kept by the host; scripts see it through a static getter.
 std::shared_ptr<Widget>& Shared() {
     static auto w = std::make_shared<Widget>("shared");

@@ -19,13 +19,16 @@ struct RecordingHost : Lua::WaitHost {
         Kind kind;
         double amount;
         Lua::HostObject handle;
-        Lua::Ref co;
+        Lua::Waiter co;
     };
     std::deque<Pending> waits;
-    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Waiter co) override {
         waits.push_back({kind, amount, handle, std::move(co)});
     }
 };
+
+class Prelude;
+Prelude* current = nullptr;
 
 class Prelude : public LuaTest::ScriptTest {
 protected:
@@ -33,9 +36,21 @@ protected:
         ScriptTest::SetUp();
         state->SetWaitHost(&host);
         state->Start();
+        current = this;
     }
+    void TearDown() override {
+        current = nullptr;
+        ScriptTest::TearDown();
+    }
+
+public:
     RecordingHost host;
+    // The host ending wait number n (from 1), as its routine would.
+    bool EndWait(size_t n) { return state->Resume(host.waits.at(n - 1).co); }
 };
+
+// Lets a script end a recorded wait from inside a coroutine, where no frame of the host could.
+Lua::Registration hostReg([] { Lua::StaticClass("Test.Host").Static("EndWait", [](int n) { return current->EndWait(size_t(n)); }); });
 
 TEST_F(Prelude, BeatsCallListenersInOrderAndDropRemovedOnes) {
     Eval(R"(
@@ -106,6 +121,50 @@ TEST_F(Prelude, WaitCountsReachTheHostInRange) {
     EXPECT_FALSE(r[0].AsBool());
     EXPECT_NE(r[1].AsText().find("not a number"), std::string::npos) << r[1].AsText();
     EXPECT_TRUE(host.waits.empty());
+}
+
+// The host ends a wait after the coroutine has gone on without it, or while it runs: nothing
+// happens to the coroutine, and nothing is logged.
+TEST_F(Prelude, AWaitThatIsOverOrNotTheCoroutinesOwnResumesNothing) {
+    const struct {
+        const char* name;
+        const char* script;  // leaves its waits with the host; `note` records
+        const char* first;   // the notes when the script has run
+        std::vector<std::pair<size_t, const char*>> ends;  // the host ends wait n; the notes then
+    } cases[] = {
+        {"resumed by the script, ended",
+         "co = Wait.Start(function() Wait.Frames(1); note('a') end); coroutine.resume(co)", "a", {{1, "a"}}},
+        {"resumed by the script, waits again",
+         "co = Wait.Start(function() Wait.Frames(1); note('a'); Wait.Frames(2); note('b') end); coroutine.resume(co)", "a",
+         {{1, "a"}, {2, "a b"}, {2, "a b"}}},
+        {"resumed by the script, yields on its own",
+         "co = Wait.Start(function() Wait.Frames(1); note('a'); coroutine.yield(); note('b') end); coroutine.resume(co)", "a",
+         {{1, "a"}}},
+        {"two waits for one yield",
+         "Wait.Start(function() local me = coroutine.running(); BindingNative.Wait(1, 1, me); BindingNative.Wait(1, 5, me);"
+         " coroutine.yield(); note('a') end)", "",
+         {{1, ""}, {2, "a"}, {1, "a"}}},
+        {"ended from inside the coroutine itself",
+         "Wait.Start(function() BindingNative.Wait(1, 1, coroutine.running()); note(tostring(Test.Host.EndWait(1))) end)", "false",
+         {}},
+        {"ended while the coroutine resumed another",
+         "Wait.Start(function() BindingNative.Wait(1, 1, coroutine.running())"
+         " coroutine.resume(coroutine.create(function() note(tostring(Test.Host.EndWait(1))) end)); note('outer') end)",
+         "false outer", {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.waits.clear();
+        Engine::LogCapture log;
+        Eval("notes = {}; function note(s) notes[#notes + 1] = s end");
+        Eval(c.script);
+        EXPECT_EQ(Eval("return table.concat(notes, ' ')").AsText(), c.first);
+        for (auto& [n, notes] : c.ends) {
+            EXPECT_FALSE(EndWait(n)) << "wait " << n;
+            EXPECT_EQ(Eval("return table.concat(notes, ' ')").AsText(), notes) << "after wait " << n;
+        }
+        EXPECT_FALSE(log.Contains("coroutine error"));
+    }
 }
 
 TEST_F(Prelude, WaitOutsideACoroutineAndCoroutineErrorsAreReported) {

@@ -13,13 +13,13 @@ namespace {
 class RoutineWaitHost : public Engine::Component, public Lua::WaitHost {
 public:
     Lua::State* state = nullptr;
-    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Waiter co) override {
         if (kind == Handle) StartRoutine(WaitHandle(handle, std::move(co)));
         if (kind == Frames) StartRoutine(WaitFrames(int(amount), std::move(co)));
     }
 
 private:
-    Engine::Routine<> WaitHandle(Lua::HostObject h, Lua::Ref co) {
+    Engine::Routine<> WaitHandle(Lua::HostObject h, Lua::Waiter co) {
         Engine::Waitable* w = h.cls->toWaitable(h.ptr);  // `h` keeps the handle alive
         if (w->IsDone())
             co_await Engine::NextFrame();  // never resume the coroutine inside its own wait call
@@ -27,7 +27,7 @@ private:
             co_await Engine::WaitFor(*w);
         state->Resume(co);
     }
-    Engine::Routine<> WaitFrames(int n, Lua::Ref co) {
+    Engine::Routine<> WaitFrames(int n, Lua::Waiter co) {
         for (int i = 0; i < n; ++i) co_await Engine::NextFrame();
         state->Resume(co);
     }

@@ -37,7 +37,7 @@ class ScriptWaits : public Engine::Component, public Lua::WaitHost {
     ENGINE_TYPE_NAME("Test.ScriptWaits")
 public:
     Lua::State* state = nullptr;
-    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Ref co) override {
+    void BeginWait(Kind kind, double amount, const Lua::HostObject& handle, Lua::Waiter co) override {
         StartRoutine(Wait(new Pending{kind, amount, handle, std::move(co)}));
     }
 
@@ -46,7 +46,7 @@ private:
         Kind kind;
         double amount;
         Lua::HostObject handle;
-        Lua::Ref co;
+        Lua::Waiter co;
     };
     // Takes a plain pointer: the coroutine owns what it waits with from its first line, and no
     // parameter with a destructor is copied into the coroutine frame.

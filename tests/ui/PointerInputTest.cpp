@@ -246,6 +246,31 @@ TEST_F(PointerInputTest, PassClickTriesTheHitsBelowInOrderUntilOneHandlesIt) {
     EXPECT_FALSE(EventListener::raycastUI({5000, 5000, 0}, 0)) << "no hits";
 }
 
+// The scripts hand the position over as a vector table, by slots or by names; z plays no part.
+TEST_F(PointerInputTest, RaycastUIFromScriptsTakesVectorTables) {
+    pad_->layer = 5;
+    const struct {
+        const char* args;
+        bool hit;
+    } cases[] = {
+        {"{640, 360, 0}, 5", true},         {"{x = 640, y = 360, z = 9}, 5", true}, {"{640, 360}, 5", true},
+        {"{x = 640, y = 360}, 3", false},   {"{5000, 5000, 0}, 5", false},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(host_.Eval(std::string("return HostFramework.EventListener.raycastUI(") + c.args + ")").AsBool(), c.hit)
+            << c.args;
+    const std::pair<const char*, const char*> refused[] = {
+        {"nil, 5", "bad argument #1 to 'HostFramework.EventListener.raycastUI' (vector table expected, got nil)"},
+        {"640, 5", "bad argument #1 to 'HostFramework.EventListener.raycastUI' (vector table expected, got number)"},
+        {"{640, 360, 0}, 1e300", "bad argument #2 to 'HostFramework.EventListener.raycastUI' (number in range expected"},
+    };
+    for (auto& [args, message] : refused) {
+        auto r = host_.state->DoString(std::string("return pcall(HostFramework.EventListener.raycastUI, ") + args + ")");
+        EXPECT_FALSE(r[0].AsBool()) << args;
+        EXPECT_NE(r[1].AsText().find(message), std::string::npos) << r[1].AsText();
+    }
+}
+
 TEST_F(PointerInputTest, StackedPassClickListenersRunEachClickHandlerOnceForOneTap) {
     // Pad over Below, both passing their clicks on: Pad's click runs Below's, whose pass finds Pad
     // still running its click for this event and takes it as handled.

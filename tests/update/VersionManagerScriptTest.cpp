@@ -141,6 +141,18 @@ TEST_F(VersionScriptTest, ScriptCoroutinesWaitOnTheCheckAndThePlan) {
     EXPECT_EQ(lua->Eval("return tostring(applied)").AsText(), "false");
 }
 
+// The error reporter's "version" as the scripts read it: the installed patch while the version
+// manager is registered, 1 without it.
+TEST_F(VersionScriptTest, ScriptsReadTheAppVersion) {
+    VersionInfo::localPatchVer = 7;
+    const char* read = "return HostFramework.HostLuaShared.GetAppVersion()";
+    EXPECT_EQ(lua->Eval(read).AsNumber(), 1);
+    AppFacade::Instance().AddManager<VersionManager>("VersionManager");
+    EXPECT_EQ(lua->Eval(read).AsNumber(), 7);
+    VersionInfo::localPatchVer = 0;
+    EXPECT_EQ(lua->Eval(read).AsNumber(), 0);
+}
+
 TEST_F(VersionScriptTest, ScriptsReadAndWriteTheSharedState) {
     EXPECT_EQ(lua->Eval("return vm.urlConfig.downLoadServerUrl").AsText(), Base() + "updaty2/zs/");
     lua->Eval(R"(vm.urlConfig = { downLoadServerUrl = "http://other/", list = { 1, "two", true }, nested = { k = 2.5 } })");

@@ -10,11 +10,13 @@ local running, yield = coroutine.running, coroutine.yield
 
 Wait = {}
 
+-- However the coroutine goes on (the host at the end of the wait, or the script itself earlier),
+-- Woke ends the wait, so the host never resumes it for that wait later.
 local function await(kind, amount)
     local co = running()
     if co == nil then error("Wait needs a coroutine (use Wait.Start)", 3) end
     native.Wait(kind, amount, co)
-    return yield()
+    return native.Woke(co, yield())
 end
 
 function Wait.Seconds(s) return await(0, s) end
