@@ -63,7 +63,7 @@ struct WebRequest::Delivery {
     static void Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget);
     static void End(WebRequest& r, TransferEnd& end);
     static std::string ProtocolErrorText(const WebRequest& r) {
-        return r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(r.status_) : r.statusLine_;
+        return CurlCommon::ProtocolErrorText(r.status_, r.statusLine_);
     }
 };
 

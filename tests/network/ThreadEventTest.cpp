@@ -11,6 +11,7 @@
 
 #include "app/Loom.h"
 #include "engine/App.h"
+#include "engine/Log.h"
 #include "engine/LoopbackHook.h"
 #include "engine/Md5.h"
 #include "engine/Runtime.h"
@@ -80,9 +81,10 @@ protected:
             res.set_header("Content-Encoding", "gzip");
             res.set_content(TestSupport::GzipOf("answer to " + req.body), "application/octet-stream");
         });
-        s.Post("/teapot", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 418;
-            res.set_content("short and stout", "text/plain");
+        // Other answers than 200: each status as asked for.
+        s.Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("body of a " + std::string(req.matches[1]), "text/plain");
         });
         server.Start();
     }
@@ -268,9 +270,29 @@ TEST_F(ThreadEventTest, PostAnswersArriveDecodedOrAsTheirStatus) {
         EXPECT_EQ(seen.back().get_header_value("Content-Type"), "text/plain");
         EXPECT_EQ(seen.back().get_header_value("User-Agent"), "Mozilla/5.0");
     }
-    post("/teapot");
-    EXPECT_EQ(got.results[0].first, 1001);
-    EXPECT_EQ(got.responses[0], "");
+    // An error status is a web failure; any other status that arrives as an answer is 1001 with
+    // its reason phrase.
+    const struct {
+        const char* route;
+        int32_t code;
+        std::string message;
+        bool warned;
+    } cases[] = {
+        {"/status/404", 1003, "HTTP/1.1 404 Not Found", true},
+        {"/status/418", 1003, "HTTP/1.1 418 I'm a teapot", true},
+        {"/status/500", 1003, "HTTP/1.1 500 Internal Server Error", true},
+        {"/status/202", 1001, "Accepted", false},
+        {"/status/302", 1001, "Found", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        Engine::LogCapture log;
+        post(c.route);
+        ASSERT_EQ(got.results.size(), 1u);
+        EXPECT_EQ(got.results[0], std::make_pair(c.code, c.message));
+        EXPECT_EQ(got.responses[0], "");
+        EXPECT_EQ(log.Contains("httpclient network error ProtocolError"), c.warned);
+    }
 }
 
 TEST_F(ThreadEventTest, OneEventRunTwiceAtOnceIsRefused) {
