@@ -304,6 +304,35 @@ TEST_F(NetworkManagerTest, WatchdogAbortsAfter1200FramesWithoutData) {
     EXPECT_EQ(net->WatchedDownloads(), 0u);
 }
 
+TEST_F(NetworkManagerTest, DownloadStartedFromACompletionIsWatchedToo) {
+    // The first request is released before its callback runs, so the second one may be made at
+    // the same address; it must still be aborted for silence.
+    DownloadResult first, second;
+    const std::string other = (dir / "stalled.bin").string();
+    auto record = [](DownloadResult& r) {
+        return [&r](int32_t code, const std::string& msg) {
+            ++r.calls;
+            r.code = code;
+            r.message = msg;
+        };
+    };
+    net->StartRoutine(net->StartDownload(
+        server.Url("/file"), Target(), "", static_cast<int64_t>(content_.size()),
+        [&](int32_t code, const std::string& msg) {
+            record(first)(code, msg);
+            net->StartRoutine(net->StartDownload(server.Url("/stall"), other, "", 1000, record(second), nullptr,
+                                                 [&second](int64_t a, int64_t b) { second.progress.emplace_back(a, b); }));
+        },
+        nullptr, nullptr));
+    ASSERT_TRUE(StepUntil([&] { return !second.progress.empty() && second.progress.back().first >= 10; }));
+    EXPECT_EQ(first.code, 0) << first.message;
+    EXPECT_EQ(net->WatchedDownloads(), 1u);
+    rt.StepFrames(NetworkManager::MAX_ERROR_DOWNLOADCOUNT + 20);
+    EXPECT_EQ(second.calls, 1) << "aborted after 1200 frames without data";
+    EXPECT_EQ(second.message, "Request aborted");
+    EXPECT_EQ(net->WatchedDownloads(), 0u);
+}
+
 TEST_F(NetworkManagerTest, ScriptDownloadReportsJsonAndPercentText) {
     std::vector<std::string> ends, progress;
     int starts = 0;
