@@ -148,7 +148,7 @@ void WebRequest::Send() {
     curl_slist* list = CurlCommon::RequestHeaderList(requestHeaders_);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
     route->Apply(e);
-    transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route));
+    transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route), redirectLimit_ > 0);
     NetworkThread::Shared().Start(transfer_);
 }
 

@@ -93,6 +93,7 @@ protected:
             res.set_content("range not satisfiable", "text/plain");
         });
         WebTest::AddStallRoute(s, "/stall", release_);
+        WebTest::AddSilentRoute(s, "/silent", release_);
         server.Start();
         go->AddComponent<NetworkManager>();
         net = go->GetComponent<NetworkManager>();
@@ -302,6 +303,27 @@ TEST_F(NetworkManagerTest, WatchdogAbortsAfter1200FramesWithoutData) {
     EXPECT_EQ(r.message, "Request aborted");
     EXPECT_EQ(ReadFile(Target()), "0123456789") << "the partial file stays";
     EXPECT_EQ(net->WatchedDownloads(), 0u);
+}
+
+TEST_F(NetworkManagerTest, DownloadAbortedBeforeItsFirstByteReportsTheStatusOfItsHead) {
+    std::shared_ptr<const Engine::WebRequest> sent;
+    Engine::WebRequest::TestHook::ObserveSend([&](const Engine::WebRequest& r) { sent = r.shared_from_this(); });
+    DownloadResult r;
+    net->StartRoutine(net->StartDownload(server.Url("/silent"), Target(), "", 1000,
+                                         [&r](int32_t code, const std::string& msg) {
+                                             ++r.calls;
+                                             r.code = code;
+                                             r.message = msg;
+                                         },
+                                         nullptr, nullptr));
+    ASSERT_TRUE(StepUntil([&] { return (sent && sent->responseCode() != 0) || r.calls > 0; }));
+    EXPECT_EQ(r.calls, 0) << r.message;
+    EXPECT_EQ(sent->responseCode(), 206) << "the running request shows the status of its head";
+    net->AbortAllDownload();
+    rt.StepFrames(2);
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.code, 206);
+    EXPECT_EQ(r.message, "Request aborted");
 }
 
 TEST_F(NetworkManagerTest, DownloadStartedFromACompletionIsWatchedToo) {
