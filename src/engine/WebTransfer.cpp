@@ -66,6 +66,8 @@ size_t WebTransfer::OnHeader(char* ptr, size_t size, size_t nmemb, void* user) {
 }
 
 void WebTransfer::HeadEnded() {
+    // Without a status line of its own this is no head: the trailers after a chunked body.
+    if (readStatusLine_.empty()) return;
     if (readStatus_ < 200) return;  // 100-continue and the like: the answer's head follows
     // libcurl follows a redirect that names its target; its body never reaches the write callback.
     if (followsRedirects_ && readStatus_ >= 300 && readStatus_ < 400 &&
@@ -82,6 +84,7 @@ void WebTransfer::SnapshotHead() {
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     head_.status = code ? code : readStatus_;
     head_.statusLine = std::move(readStatusLine_);
+    readStatusLine_.clear();
     head_.headers = std::move(readHeaders_);
     head_.contentLength = length > 0 ? static_cast<uint64_t>(length) : 0;
     headReady_ = true;
