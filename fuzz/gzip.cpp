@@ -1,6 +1,7 @@
 // Bytes from outside into the gzip inflater: as they come (anything may be refused, nothing may grow
 // past the limit), and packed into a real stream first (it gives back exactly what was packed, and
-// fails one byte under its size).
+// fails one byte under its size), also cut into two members (they give back the whole, and a byte
+// after them is refused).
 #include <zlib.h>
 
 #include <stdexcept>
@@ -51,6 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             if (!refused) Fuzz::Fail("a stream one byte over its limit was inflated");
         }
+        const size_t cut = input.size() * ((mode >> 5) & 7) / 8;
+        const std::string members = Pack(input.substr(0, cut), 6) + Pack(input.substr(cut), 1);
+        out = HostFramework::GZipDecompresser::Inflate(members, input.size());
+        if (std::string_view(reinterpret_cast<const char*>(out.data()), out.size()) != input)
+            Fuzz::Fail("two members did not inflate to what was packed");
+        bool refused = false;
+        try {
+            HostFramework::GZipDecompresser::Inflate(members + static_cast<char>(mode), input.size());
+        } catch (const std::runtime_error&) {
+            refused = true;
+        }
+        if (!refused) Fuzz::Fail("a byte after the last member was taken");
     } else {
         try {
             auto out = HostFramework::GZipDecompresser::Inflate(input, kLimit);

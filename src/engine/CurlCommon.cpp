@@ -145,6 +145,10 @@ bool ReadHeaderLine(std::string_view line, long& status, std::string& statusLine
     return Trim(line).empty();
 }
 
+std::string ProtocolErrorText(long status, const std::string& statusLine) {
+    return statusLine.empty() ? "HTTP/1.1 " + std::to_string(status) : statusLine;
+}
+
 std::string ConnectionErrorText(CURLcode code, const char* detail) {
     switch (code) {
         case CURLE_COULDNT_RESOLVE_HOST:

@@ -58,6 +58,10 @@ curl_slist* RequestHeaderList(const Headers& headers);
 // ends a head.
 bool ReadHeaderLine(std::string_view line, long& status, std::string& statusLine, Headers& headers);
 
+// For people: an answer with an error status, as its status line ("HTTP/1.1 404 Not Found"), or
+// "HTTP/1.1 " and the status when no line was read.
+std::string ProtocolErrorText(long status, const std::string& statusLine);
+
 // For people: what a failed transfer ran into; a failed name resolution reads
 // WebRequest::kCannotResolve.
 std::string ConnectionErrorText(CURLcode code, const char* detail);

@@ -188,6 +188,10 @@ std::string HttpClient::Response::reason() const {
     return text == std::string::npos ? std::string() : statusLine.substr(text + 1);
 }
 
+std::string HttpClient::Response::protocolError() const {
+    return CurlCommon::ProtocolErrorText(status, statusLine);
+}
+
 std::string HttpClient::Response::GetHeader(std::string_view name) const {
     return CurlCommon::FindHeader(headers, name);
 }

@@ -43,6 +43,8 @@ public:
         bool failed() const { return failure != Failure::None; }
         // The reason phrase of the status line, "Partial Content".
         std::string reason() const;
+        // An error status (400 and above) for people, as WebRequest words it: "HTTP/1.1 404 Not Found".
+        std::string protocolError() const;
         // A header by name (case-insensitive), empty when absent.
         std::string GetHeader(std::string_view name) const;
     };

@@ -63,7 +63,7 @@ struct WebRequest::Delivery {
     static void Slice(WebRequest& r, const std::shared_ptr<WebTransfer>& t, Budget& budget);
     static void End(WebRequest& r, TransferEnd& end);
     static std::string ProtocolErrorText(const WebRequest& r) {
-        return r.statusLine_.empty() ? "HTTP/1.1 " + std::to_string(r.status_) : r.statusLine_;
+        return CurlCommon::ProtocolErrorText(r.status_, r.statusLine_);
     }
 };
 
@@ -148,7 +148,7 @@ void WebRequest::Send() {
     curl_slist* list = CurlCommon::RequestHeaderList(requestHeaders_);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, list);
     route->Apply(e);
-    transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route));
+    transfer_ = std::make_shared<WebTransfer>(e, list, std::move(route), redirectLimit_ > 0);
     NetworkThread::Shared().Start(transfer_);
 }
 

@@ -34,8 +34,9 @@ ChunkPool& ChunkPool::Shared() {
     return *pool;
 }
 
-WebTransfer::WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route)
-    : easy_(easy), headerList_(headerList), route_(std::move(route)) {
+WebTransfer::WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route,
+                         bool followsRedirects)
+    : easy_(easy), headerList_(headerList), route_(std::move(route)), followsRedirects_(followsRedirects) {
     CurlCommon::ConfigureEasy(easy_, errorBuffer_);
     curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &WebTransfer::OnWrite);
     curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -59,8 +60,21 @@ size_t WebTransfer::OnWrite(char* ptr, size_t size, size_t nmemb, void* user) {
 size_t WebTransfer::OnHeader(char* ptr, size_t size, size_t nmemb, void* user) {
     auto* t = static_cast<WebTransfer*>(user);
     const size_t n = size * nmemb;
-    CurlCommon::ReadHeaderLine(std::string_view(ptr, n), t->readStatus_, t->readStatusLine_, t->readHeaders_);
+    if (CurlCommon::ReadHeaderLine(std::string_view(ptr, n), t->readStatus_, t->readStatusLine_, t->readHeaders_))
+        t->HeadEnded();
     return n;
+}
+
+void WebTransfer::HeadEnded() {
+    // Without a status line of its own this is no head: the trailers after a chunked body.
+    if (readStatusLine_.empty()) return;
+    if (readStatus_ < 200) return;  // 100-continue and the like: the answer's head follows
+    // libcurl follows a redirect that names its target; its body never reaches the write callback.
+    if (followsRedirects_ && readStatus_ >= 300 && readStatus_ < 400 &&
+        !CurlCommon::FindHeader(readHeaders_, "Location").empty())
+        return;
+    std::lock_guard lock(mutex_);
+    SnapshotHead();
 }
 
 void WebTransfer::SnapshotHead() {
@@ -70,9 +84,11 @@ void WebTransfer::SnapshotHead() {
     curl_easy_getinfo(easy_, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     head_.status = code ? code : readStatus_;
     head_.statusLine = std::move(readStatusLine_);
+    readStatusLine_.clear();
     head_.headers = std::move(readHeaders_);
     head_.contentLength = length > 0 ? static_cast<uint64_t>(length) : 0;
     headReady_ = true;
+    headTaken_ = false;  // a later final head (should libcurl read one) replaces the one taken
 }
 
 size_t WebTransfer::Write(const uint8_t* data, size_t n) {

@@ -2,9 +2,11 @@
 // One web request's transfer as the network thread and the main thread share it. The network thread
 // fills it from libcurl's callbacks: the response head, the body as a bounded queue of pooled
 // chunks, and how the transfer ended. The main thread takes it in that order, so a handler sees the
-// head before the data and the end after the last byte. The head is taken at the first body byte
-// or at the end, whichever comes first: bodies of followed redirects never reach the write callback,
-// so its status is the final one. When the queue is full the transfer pauses
+// head before the data and the end after the last byte. The head is ready as soon as the final head
+// has been read, before any body byte, so a running request shows its status while the body is still
+// to come; an interim head (100-continue) or a redirect that libcurl follows is not the final head.
+// A transfer whose final head never ended (a peer that broke off inside it) gives what it read at
+// the first body byte or at the end. When the queue is full the transfer pauses
 // (libcurl keeps the bytes) until the main thread has taken half of it.
 #include <curl/curl.h>
 
@@ -64,8 +66,10 @@ public:
     // Chunks queued before the transfer pauses.
     static constexpr size_t kQueueChunks = 16;
 
-    // Takes the handle, its request header list and the route its options point at.
-    WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route);
+    // Takes the handle, its request header list and the route its options point at. With
+    // `followsRedirects` the handle follows redirects, so a redirect's head is not the answer's.
+    WebTransfer(CURL* easy, curl_slist* headerList, std::unique_ptr<CurlCommon::Route> route,
+                bool followsRedirects = false);
     ~WebTransfer();  // gives back every chunk it holds
     WebTransfer(const WebTransfer&) = delete;
     WebTransfer& operator=(const WebTransfer&) = delete;
@@ -99,11 +103,13 @@ public:
 
 private:
     size_t Write(const uint8_t* data, size_t n);
+    void HeadEnded();     // the blank line after a head
     void SnapshotHead();  // under mutex_
 
     CURL* easy_;
     curl_slist* headerList_;
     std::unique_ptr<CurlCommon::Route> route_;
+    const bool followsRedirects_;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     std::atomic<bool> cancelled_{false};
 

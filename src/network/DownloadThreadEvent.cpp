@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,18 @@ File Open(const std::string& path, const char* mode) {
     File f(std::fopen(path.c_str(), mode));
     if (!f) throw std::runtime_error(std::string(std::strerror(errno)) + ": " + path);
     return f;
+}
+
+// The complete length from a Content-Range value ("bytes */1000", "bytes 0-9/1000"); -1 when the
+// value gives none.
+int64_t WholeLength(const std::string& contentRange) {
+    const size_t slash = contentRange.rfind('/');
+    if (slash == std::string::npos) return -1;
+    const char* first = contentRange.data() + slash + 1;
+    const char* last = contentRange.data() + contentRange.size();
+    int64_t length = -1;
+    const auto [end, ec] = std::from_chars(first, last, length);
+    return ec == std::errc() && end == last && length >= 0 ? length : -1;
 }
 
 // Count and total of the running download, read by progress steps when they run.
@@ -129,49 +142,67 @@ bool DownloadThreadEvent::Fetch(Result& result, const std::stop_token& stop) {
     // Without a size the server's length decides; with one, a temp file that holds it is done.
     if (_size > 0 && _currentLength >= _size) return true;
 
-    HttpClient request = HttpClient::Get(_url);
-    request.SetUserAgent(_userAgent);
-    for (const auto& [name, value] : _headers) request.SetRequestHeader(name, value);
-    const bool ranged = _currentLength > 0;
-    if (ranged) request.SetRange(static_cast<uint64_t>(_currentLength));
-    request.SetConnectTimeout(_connectTimeout);
-    request.SetReadWriteTimeout(_readWriteTimeout);
-    request.SetStopToken(stop);
-
-    auto progress = std::make_shared<Progress>();
-    progress->count = _currentLength;
     bool accepted = false;
     std::string writeError;
-    auto head = [&](const HttpClient::Response& answer) {
-        Log::Info("request.GetResponse() " + answer.reason());
-        if (answer.status != 200 && answer.status != 206) return false;
-        // A whole answer to a range request: the file starts again.
-        if (answer.status == 200 && ranged) {
-            file = Open(_tempFileName, "wb");
-            _currentLength = 0;
-            progress->count = 0;
-        }
-        accepted = true;
-        progress->total = answer.contentLength >= 0 ? _currentLength + answer.contentLength : 0;
-        return true;
-    };
-    auto body = [&](const char* data, size_t length) {
-        if (std::fwrite(data, 1, length, file.get()) != length) {
+    // One request from _currentLength (a range when that is past 0) into the temp file.
+    auto send = [&] {
+        HttpClient request = HttpClient::Get(_url);
+        request.SetUserAgent(_userAgent);
+        for (const auto& [name, value] : _headers) request.SetRequestHeader(name, value);
+        const bool ranged = _currentLength > 0;
+        if (ranged) request.SetRange(static_cast<uint64_t>(_currentLength));
+        request.SetConnectTimeout(_connectTimeout);
+        request.SetReadWriteTimeout(_readWriteTimeout);
+        request.SetStopToken(stop);
+
+        auto progress = std::make_shared<Progress>();
+        progress->count = _currentLength;
+        accepted = false;
+        auto head = [&](const HttpClient::Response& answer) {
+            Log::Info("request.GetResponse() " + answer.reason());
+            if (answer.status != 200 && answer.status != 206) return false;
+            // A whole answer to a range request: the file starts again.
+            if (answer.status == 200 && ranged) {
+                file = Open(_tempFileName, "wb");
+                _currentLength = 0;
+                progress->count = 0;
+            }
+            accepted = true;
+            progress->total = answer.contentLength >= 0 ? _currentLength + answer.contentLength : 0;
+            return true;
+        };
+        auto body = [&](const char* data, size_t length) {
+            if (std::fwrite(data, 1, length, file.get()) != length) {
+                writeError = std::string(std::strerror(errno)) + ": " + _tempFileName;
+                return false;
+            }
+            const int64_t count = progress->count += static_cast<int64_t>(length);
+            const int64_t total = progress->total;
+            const float fraction = total > 0 ? static_cast<float>(count) / static_cast<float>(total) : 0.0f;
+            AbstractThreadEvent::Deliver([fn = _progressFuncForLua, cb = _progressChange, progress, fraction] {
+                if (fn) fn.Call(fraction);
+                else if (cb) cb(progress->count, progress->total);
+            });
+            return true;
+        };
+        HttpClient::Response answer = request.Send(body, head);
+        if (std::fflush(file.get()) != 0 && writeError.empty())
             writeError = std::string(std::strerror(errno)) + ": " + _tempFileName;
-            return false;
-        }
-        const int64_t count = progress->count += static_cast<int64_t>(length);
-        const int64_t total = progress->total;
-        const float fraction = total > 0 ? static_cast<float>(count) / static_cast<float>(total) : 0.0f;
-        AbstractThreadEvent::Deliver([fn = _progressFuncForLua, cb = _progressChange, progress, fraction] {
-            if (fn) fn.Call(fraction);
-            else if (cb) cb(progress->count, progress->total);
-        });
-        return true;
+        if (!writeError.empty()) throw std::runtime_error(writeError);
+        return answer;
     };
-    const HttpClient::Response answer = request.Send(body, head);
-    if (std::fflush(file.get()) != 0 && writeError.empty()) writeError = std::string(std::strerror(errno)) + ": " + _tempFileName;
-    if (!writeError.empty()) throw std::runtime_error(writeError);
+
+    HttpClient::Response answer = send();
+    if (answer.status == 416 && _currentLength > 0 && !accepted) {
+        // The range starts at or past the server's end: the temp file holds the whole file (a stop
+        // between the body's end and the move) or more. Retrying the same range would fail for
+        // good, so what is there is verified when the server's length says it is the whole file,
+        // and otherwise the file starts again.
+        if (WholeLength(answer.GetHeader("Content-Range")) == _currentLength) return true;
+        file = Open(_tempFileName, "wb");
+        _currentLength = 0;
+        answer = send();
+    }
     if (answer.status != 0 && !accepted) {
         // Any other status ends the download with that status; the temp file stays for a resume.
         result = {static_cast<int32_t>(answer.status), "", answer.reason()};

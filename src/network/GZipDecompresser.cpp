@@ -55,7 +55,13 @@ std::vector<uint8_t> GZipDecompresser::Inflate(std::string_view compressedData, 
         const size_t need = output.size() + got;
         if (need > output.capacity()) output.reserve(std::min(maxOutputSize, std::max(need, 2 * output.capacity())));
         output.insert(output.end(), buffer.data(), buffer.data() + got);
-        if (rc == Z_STREAM_END) break;
+        if (rc == Z_STREAM_END) {
+            if (s.z.avail_in == 0 && leftIn == 0) break;
+            // More bytes after a member: the next member, which must be GZIP too, so trailing
+            // garbage fails as invalid data instead of passing unread.
+            if (inflateReset(&s.z) != Z_OK) throw std::runtime_error("GZip inflater cannot restart");
+            continue;
+        }
         if (rc == Z_OK) continue;
         if (rc == Z_BUF_ERROR && got > 0) continue;
         if (rc == Z_BUF_ERROR) throw std::runtime_error("GZip data is truncated");

@@ -23,8 +23,9 @@ public:
     // has id 0 and no thread of its own, and is not one of ThreadManager's jobs.
     static std::shared_ptr<ThreadJob> DecompressAsync(std::string compressedData);
 
-    // The work item: all inflated bytes, or std::runtime_error when the input is empty, not GZIP,
-    // corrupt or truncated, or would inflate to more than maxOutputSize bytes.
+    // The work item: the inflated bytes of every GZIP member, one after the other, or
+    // std::runtime_error when the input is empty, not GZIP, corrupt or truncated, has bytes after
+    // a member that are not another member, or would inflate to more than maxOutputSize bytes in all.
     static std::vector<uint8_t> Inflate(std::string_view compressedData,
                                         size_t maxOutputSize = size_t(Network::NetSettings::MaxGZipOutputSize));
 };

@@ -65,6 +65,11 @@ void HttpClientThreadEvent::OnHttpClient(std::stop_token stop) {
         } else if (answer.status == 200) {
             code = CommandConst::COMMAND_SUCCEED;
             response = std::move(answer.body);
+        } else if (answer.status >= 400) {
+            // An error status is a web failure like a broken connection, not an answer.
+            Log::Warning("httpclient network error ProtocolError");
+            code = CommandConst::HTTP_WEB_EXCEPTION;
+            message = answer.protocolError();
         } else {
             code = CommandConst::HTTP_STATES_NOT_OK;
             message = answer.reason();

@@ -188,13 +188,20 @@ Engine::Routine<> NetworkManager::StartDownloadRequest(std::shared_ptr<WebReques
     if (onStart) handler->StartDownloadEvent = std::move(onStart);
     request->SetDownloadHandler(handler);
     const WebRequest* key = request.get();
-    downloadIdleFrames[key] = Watched{request, 0};
-    // However the routine ends, the request leaves the watchdog.
+    const uint64_t watch = ++watchCount_;
+    downloadIdleFrames[key] = Watched{request, 0, watch};
+    // However the routine ends, the request leaves the watchdog. Only its own entry: once the
+    // request is released, a download started from the completion callback may have its entry
+    // under the same address.
     struct Unwatch {
         NetworkManager* self;
         const WebRequest* key;
-        ~Unwatch() { self->downloadIdleFrames.erase(key); }
-    } unwatch{this, key};
+        uint64_t watch;
+        ~Unwatch() {
+            auto it = self->downloadIdleFrames.find(key);
+            if (it != self->downloadIdleFrames.end() && it->second.watch == watch) self->downloadIdleFrames.erase(it);
+        }
+    } unwatch{this, key, watch};
 
     request->Send();
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(request));
@@ -218,7 +225,7 @@ Engine::Routine<> NetworkManager::StartDownloadRequest(std::shared_ptr<WebReques
             message = "md5 check invalidate";
         }
     }
-    downloadIdleFrames.erase(key);
+    downloadIdleFrames.erase(key);  // while the request lives, the entry under its address is its own
     request.reset();
     handler.reset();
     if (onComplete) onComplete(code, message);

@@ -71,8 +71,10 @@ private:
     struct Watched {
         std::weak_ptr<Engine::WebRequest> request;
         int64_t frames = 0;
+        uint64_t watch = 0;  // which download put it there
     };
     std::unordered_map<const Engine::WebRequest*, Watched> downloadIdleFrames;
+    uint64_t watchCount_ = 0;
     std::vector<std::shared_ptr<Engine::WebRequest>> watchdogScratch_;  // reused every frame
 };
 

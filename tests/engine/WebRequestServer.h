@@ -43,6 +43,18 @@ inline void AddStallRoute(httplib::Server& s, const std::string& path, const std
     });
 }
 
+// GET path answers its headers (1000 bytes announced) and no body byte until `release` is set (5 s
+// at most): a transfer whose head is in while its body is still to come.
+inline void AddSilentRoute(httplib::Server& s, const std::string& path, const std::atomic<bool>& release) {
+    s.Get(path, [&release](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(1000, "application/octet-stream", [&release](size_t, size_t, httplib::DataSink&) {
+            TestSupport::PollUntil([&release] { return release.load(); },
+                                   [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, std::chrono::seconds(5));
+            return false;
+        });
+    });
+}
+
 // GET path announces 1000 bytes, sends 500 ('d') and drops the connection: a body cut short.
 inline void AddDropRoute(httplib::Server& s, const std::string& path) {
     s.Get(path, [](const httplib::Request&, httplib::Response& res) {

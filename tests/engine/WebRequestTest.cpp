@@ -61,6 +61,8 @@ protected:
         });
         WebTest::AddDropRoute(s, "/drop");
         WebTest::AddStallRoute(s, "/stall", release_);
+        WebTest::AddSilentRoute(s, "/silent", release_);
+        s.Get("/to-silent", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/silent", 302); });
         server_.Start();
     }
     void TearDown() override {
@@ -224,6 +226,29 @@ TEST_F(WebRequestTest, AbortEndsAtOnceOrRightAfterTheCallback) {
     ASSERT_TRUE(PumpUntilDone(*r2));
     EXPECT_EQ(r2->error(), "Request aborted");
     EXPECT_EQ(h2->body.size(), 10u);
+}
+
+TEST_F(WebRequestTest, ARunningRequestShowsItsStatusOnceTheHeadIsIn) {
+    // Before any body byte: aborting then still reports what the server answered.
+    const struct {
+        const char* path;
+        int redirects;
+        long status;  // a followed redirect is not the answer
+    } cases[] = {{"/silent", 0, 200}, {"/to-silent", 0, 302}, {"/to-silent", 2, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " redirects " + std::to_string(c.redirects));
+        auto r = WebRequest::Get(server_.Url(c.path));
+        r->SetRedirectLimit(c.redirects);
+        r->Send();
+        ASSERT_TRUE(WebTest::PumpUntil([&] { return r->responseCode() != 0 || r->IsDone(); }));
+        EXPECT_EQ(r->responseCode(), c.status);
+        if (c.redirects == 0 && c.status == 302) continue;  // the redirect's own short body ends it
+        EXPECT_FALSE(r->IsDone());
+        EXPECT_EQ(r->GetResponseHeader("Content-Length"), "1000");
+        r->Abort();
+        EXPECT_EQ(r->responseCode(), c.status);
+        EXPECT_EQ(r->error(), "Request aborted");
+    }
 }
 
 TEST_F(WebRequestTest, TimeoutEndsAStalledTransfer) {

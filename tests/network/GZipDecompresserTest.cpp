@@ -67,6 +67,9 @@ TEST(GZipDecompresserTest, BadInputEndsTheJobWithAnError) {
         {"not gzip", "plain text, no gzip header here"},
         {"truncated", valid.substr(0, valid.size() / 2)},
         {"corrupt", corrupt},
+        {"trailing garbage", valid + "garbage"},
+        {"trailing byte", valid + std::string(1, '\0')},
+        {"second member truncated", valid + valid.substr(0, valid.size() - 4)},
     };
     for (const auto& c : cases) {
         int32_t before = Network::BytesAllocator::HandedOutCount();
@@ -76,6 +79,22 @@ TEST(GZipDecompresserTest, BadInputEndsTheJobWithAnError) {
         EXPECT_FALSE(ResultOf(*job).has_value()) << c.name;
         EXPECT_EQ(Network::BytesAllocator::HandedOutCount(), before) << c.name;
     }
+}
+
+TEST(GZipDecompresserTest, EveryMemberIsReadAndTheLimitCoversThemAll) {
+    const std::string a(3000, 'a'), b = "second member", c = std::string(1500, 'c') + "end";
+    const std::string packed = GzipOf(a) + GzipOf(b) + GzipOf("") + GzipOf(c);
+    auto job = RunJob(packed);
+    ASSERT_TRUE(job && job->finished());
+    EXPECT_FALSE(job->error().has_value()) << job->error().value_or("");
+    const std::string whole = a + b + c;
+    const auto result = ResultOf(*job);
+    EXPECT_TRUE(result == whole) << (result ? result->size() : 0) << " bytes instead of " << whole.size();
+
+    // Each member is under the limit, together they are over it.
+    EXPECT_THROW(GZipDecompresser::Inflate(packed, whole.size() - 1), std::runtime_error);
+    const auto out = GZipDecompresser::Inflate(packed, whole.size());
+    EXPECT_TRUE(std::string(out.begin(), out.end()) == whole) << out.size() << " bytes";
 }
 
 TEST(GZipDecompresserTest, OutputPastTheLimitFailsAndNothingBeyondItIsKept) {
@@ -106,17 +125,20 @@ TEST(GZipDecompresserTest, OutputPastTheLimitFailsAndNothingBeyondItIsKept) {
 }
 
 TEST(GZipDecompresserTest, AnInputPastFourGibibytesIsReadWhole) {
-    // The stream sits at the front of a buffer 16 bytes past 4 GiB: a length cut to 32 bits would
-    // leave only its first 16 bytes. The rest is never touched, so it takes no memory.
+    // The stream sits at the front of a buffer exactly 4 GiB longer than itself: a length cut to
+    // 32 bits would see the stream alone and succeed. Read whole, the zero bytes after it are no
+    // GZIP member and fail. Only their first bytes are read, so they take no memory.
     const std::string packed = GzipOf("read past the 32-bit length");
-    ASSERT_GT(packed.size(), 16u);
-    const size_t size = (size_t(1) << 32) + 16;
+    const size_t size = packed.size() + (size_t(1) << 32);
     void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(map, MAP_FAILED);
     std::memcpy(map, packed.data(), packed.size());
-    std::vector<uint8_t> out;
-    EXPECT_NO_THROW(out = GZipDecompresser::Inflate(std::string_view(static_cast<const char*>(map), size)));
-    EXPECT_EQ(std::string(out.begin(), out.end()), "read past the 32-bit length");
+    try {
+        GZipDecompresser::Inflate(std::string_view(static_cast<const char*>(map), size));
+        ADD_FAILURE() << "the bytes past 32 bits of length were not read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("invalid"), std::string::npos) << e.what();
+    }
     munmap(map, size);
 }
 

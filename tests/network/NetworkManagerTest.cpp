@@ -93,6 +93,7 @@ protected:
             res.set_content("range not satisfiable", "text/plain");
         });
         WebTest::AddStallRoute(s, "/stall", release_);
+        WebTest::AddSilentRoute(s, "/silent", release_);
         server.Start();
         go->AddComponent<NetworkManager>();
         net = go->GetComponent<NetworkManager>();
@@ -301,6 +302,56 @@ TEST_F(NetworkManagerTest, WatchdogAbortsAfter1200FramesWithoutData) {
     EXPECT_EQ(r.code, 206);
     EXPECT_EQ(r.message, "Request aborted");
     EXPECT_EQ(ReadFile(Target()), "0123456789") << "the partial file stays";
+    EXPECT_EQ(net->WatchedDownloads(), 0u);
+}
+
+TEST_F(NetworkManagerTest, DownloadAbortedBeforeItsFirstByteReportsTheStatusOfItsHead) {
+    std::shared_ptr<const Engine::WebRequest> sent;
+    Engine::WebRequest::TestHook::ObserveSend([&](const Engine::WebRequest& r) { sent = r.shared_from_this(); });
+    DownloadResult r;
+    net->StartRoutine(net->StartDownload(server.Url("/silent"), Target(), "", 1000,
+                                         [&r](int32_t code, const std::string& msg) {
+                                             ++r.calls;
+                                             r.code = code;
+                                             r.message = msg;
+                                         },
+                                         nullptr, nullptr));
+    ASSERT_TRUE(StepUntil([&] { return (sent && sent->responseCode() != 0) || r.calls > 0; }));
+    EXPECT_EQ(r.calls, 0) << r.message;
+    EXPECT_EQ(sent->responseCode(), 206) << "the running request shows the status of its head";
+    net->AbortAllDownload();
+    rt.StepFrames(2);
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.code, 206);
+    EXPECT_EQ(r.message, "Request aborted");
+}
+
+TEST_F(NetworkManagerTest, DownloadStartedFromACompletionIsWatchedToo) {
+    // The first request is released before its callback runs, so the second one may be made at
+    // the same address; it must still be aborted for silence.
+    DownloadResult first, second;
+    const std::string other = (dir / "stalled.bin").string();
+    auto record = [](DownloadResult& r) {
+        return [&r](int32_t code, const std::string& msg) {
+            ++r.calls;
+            r.code = code;
+            r.message = msg;
+        };
+    };
+    net->StartRoutine(net->StartDownload(
+        server.Url("/file"), Target(), "", static_cast<int64_t>(content_.size()),
+        [&](int32_t code, const std::string& msg) {
+            record(first)(code, msg);
+            net->StartRoutine(net->StartDownload(server.Url("/stall"), other, "", 1000, record(second), nullptr,
+                                                 [&second](int64_t a, int64_t b) { second.progress.emplace_back(a, b); }));
+        },
+        nullptr, nullptr));
+    ASSERT_TRUE(StepUntil([&] { return !second.progress.empty() && second.progress.back().first >= 10; }));
+    EXPECT_EQ(first.code, 0) << first.message;
+    EXPECT_EQ(net->WatchedDownloads(), 1u);
+    rt.StepFrames(NetworkManager::MAX_ERROR_DOWNLOADCOUNT + 20);
+    EXPECT_EQ(second.calls, 1) << "aborted after 1200 frames without data";
+    EXPECT_EQ(second.message, "Request aborted");
     EXPECT_EQ(net->WatchedDownloads(), 0u);
 }
 

@@ -94,8 +94,8 @@ TEST_F(ThreadEventScriptTest, ScriptsDownloadAndUnpackOnJobsAndGetTheResultJsonO
     EXPECT_EQ(ReadFile(dir / "dl/pack.zip"), archive);
     EXPECT_EQ(ReadFile(dir / "out/a/one.txt"), "1");
     EXPECT_EQ(ReadFile(dir / "out/two.txt"), "22");
-    // The server has no POST route: an answer with an error status.
-    EXPECT_EQ(fields("posted").substr(0, 6), "1001||");
+    // The server has no POST route: an answer with an error status, which is a web failure.
+    EXPECT_EQ(fields("posted").substr(0, 6), "1003||");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/ArchiveExtractor.h"
 #include "app/Loom.h"
 #include "engine/App.h"
+#include "engine/Log.h"
 #include "engine/LoopbackHook.h"
 #include "engine/Md5.h"
 #include "engine/Runtime.h"
@@ -82,9 +83,29 @@ protected:
             res.set_header("Content-Encoding", "gzip");
             res.set_content(TestSupport::GzipOf("answer to " + req.body), "application/octet-stream");
         });
-        s.Post("/teapot", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 418;
-            res.set_content("short and stout", "text/plain");
+        // Other answers than 200: each status as asked for.
+        s.Post(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = std::stoi(req.matches[1]);
+            res.set_content("body of a " + std::string(req.matches[1]), "text/plain");
+        });
+        // Honours a range itself: 206 with the rest, or 416 with the file's length once the range
+        // starts at or past its end (the server library's own range handling is bypassed).
+        s.Get("/strict", [this](const httplib::Request& req, httplib::Response& res) {
+            Record(req);
+            size_t from = 0;
+            if (!req.ranges.empty() && req.ranges[0].first > 0) from = static_cast<size_t>(req.ranges[0].first);
+            const_cast<httplib::Request&>(req).ranges.clear();
+            if (from >= file.size()) {
+                res.status = 416;
+                res.set_header("Content-Range", "bytes */" + std::to_string(file.size()));
+                return;
+            }
+            if (from > 0) {
+                res.status = 206;
+                res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(file.size() - 1) +
+                                                    "/" + std::to_string(file.size()));
+            }
+            res.set_content(file.substr(from), "application/octet-stream");
         });
         server.Start();
     }
@@ -270,9 +291,82 @@ TEST_F(ThreadEventTest, PostAnswersArriveDecodedOrAsTheirStatus) {
         EXPECT_EQ(seen.back().get_header_value("Content-Type"), "text/plain");
         EXPECT_EQ(seen.back().get_header_value("User-Agent"), "Mozilla/5.0");
     }
-    post("/teapot");
-    EXPECT_EQ(got.results[0].first, 1001);
-    EXPECT_EQ(got.responses[0], "");
+    // An error status is a web failure; any other status that arrives as an answer is 1001 with
+    // its reason phrase.
+    const struct {
+        const char* route;
+        int32_t code;
+        std::string message;
+        bool warned;
+    } cases[] = {
+        {"/status/404", 1003, "HTTP/1.1 404 Not Found", true},
+        {"/status/418", 1003, "HTTP/1.1 418 I'm a teapot", true},
+        {"/status/500", 1003, "HTTP/1.1 500 Internal Server Error", true},
+        {"/status/202", 1001, "Accepted", false},
+        {"/status/302", 1001, "Found", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        Engine::LogCapture log;
+        post(c.route);
+        ASSERT_EQ(got.results.size(), 1u);
+        EXPECT_EQ(got.results[0], std::make_pair(c.code, c.message));
+        EXPECT_EQ(got.responses[0], "");
+        EXPECT_EQ(log.Contains("httpclient network error ProtocolError"), c.warned);
+    }
+}
+
+TEST_F(ThreadEventTest, ATempFileAtOrPastTheServersEndIsVerifiedOrStartedAgain) {
+    // Without a size the server's length decides, so only its answer can say the temp file is done.
+    const struct {
+        const char* name;
+        std::string temp;
+        bool check;
+        std::pair<int32_t, std::string> result;
+        std::vector<std::string> ranges;  // asked, in order ("" for none)
+        std::string target;               // afterwards ("<none>": absent)
+    } cases[] = {
+        // Stopped between the body's end and the move: what is there is the file.
+        {"whole", file, true, {0, ""}, {"bytes=1000-"}, file},
+        {"whole, no check", file, false, {0, ""}, {"bytes=1000-"}, file},
+        // More than the server has: the file starts again.
+        {"longer", file + "tail", true, {0, ""}, {"bytes=1004-", ""}, file},
+        // The right length with the wrong bytes fails the check and leaves nothing to resume from.
+        {"whole but wrong", std::string(1000, 'w'), true, {-1, "download incomplete file"}, {"bytes=1000-"}, "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        got = {};
+        {
+            std::lock_guard lock(mutex);
+            seen.clear();
+        }
+        const fs::path target = dir / (std::string("dl/") + c.name);
+        WriteFile(target.string() + ".temp", c.temp);
+        auto event = Download("/strict", target);
+        event->NeedMd5Check(c.check);
+        event->Md5(Engine::Md5::Of(file, Engine::Md5::Case::Lower));
+        RunOnWorker([&] { event->DoDownload(); });
+        ASSERT_EQ(got.results.size(), 1u);
+        EXPECT_EQ(got.results[0], c.result);
+        std::vector<std::string> ranges;
+        {
+            std::lock_guard lock(mutex);
+            for (const auto& r : seen) ranges.push_back(r.get_header_value("Range"));
+        }
+        EXPECT_EQ(ranges, c.ranges);
+        EXPECT_EQ(fs::exists(target) ? ReadFile(target) : "<none>", c.target);
+        EXPECT_FALSE(fs::exists(target.string() + ".temp"));
+    }
+    // After the failed check the next run fetches the whole file.
+    got = {};
+    const fs::path target = dir / "dl/whole but wrong";
+    auto again = Download("/strict", target);
+    again->NeedMd5Check(true);
+    again->Md5(Engine::Md5::Of(file, Engine::Md5::Case::Lower));
+    RunOnWorker([&] { again->DoDownload(); });
+    EXPECT_EQ(got.results[0], std::make_pair(0, std::string()));
+    EXPECT_EQ(ReadFile(target), file);
 }
 
 TEST_F(ThreadEventTest, OneEventRunTwiceAtOnceIsRefused) {
