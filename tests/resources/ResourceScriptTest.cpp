@@ -94,7 +94,7 @@ TEST_F(ResourceScripts, FacadeBundleManagerAndHandlesFromScripts) {
         {"return tostring(HostFramework.BundleManager.cacheCount)", "3"},  // data, common, config
         {"return HostFramework.BundleManager.FindCache('common.bundle').path", "common.bundle"},
         {"return tostring(HostFramework.BundleManager.FindCache('common.bundle').referenceCount)", "1"},
-        {"return select(2, HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle'))", "common.bundle"},
+        {"return HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle')[2]", "common.bundle"},
         {R"(local h = HostFramework.BundleManager.LoadTask('common.bundle'); h:Unload()
             return tostring(pcall(function() return h.isDone end)))",
          "false"},
@@ -158,4 +158,36 @@ TEST_F(ResourceScripts, ScriptsOpenBundlesThroughTheResolverAndKeepThemUntilThey
 
     Eval("sync:Unload(true); async:Unload(true)");
     EXPECT_TRUE(open().empty());
+}
+
+TEST_F(ResourceScripts, NameListsComeBackAsOneArray) {
+    // A bundle of 9,000 assets, more than a call can return as separate results.
+    BundleTest::TempDir src;
+    BundleTest::WriteFile(src / "bundles.json", R"({"bundles": [{"path": "Many"}]})");
+    for (int i = 0; i < 9000; ++i) BundleTest::WriteFile(src / "Many" / ("n" + std::to_string(i) + ".txt"), "x");
+    ASSERT_EQ(BundleTest::Pack(src.path(), dir_ / "many"), 0);
+    fs::create_directories(dir_ / "persist/data/data");
+    fs::copy_file(dir_ / "many" / ("many" + kExt), dir_ / "persist/data/data" / ("many" + kExt));
+    Eval("many = HostFramework.LoadManager.LoadAssetBundle('many" + kExt + "')");
+    EXPECT_EQ(Eval("local n = 0 for _ in ipairs(many:GetAllAssetNames()) do n = n + 1 end return n").AsNumber(), 9000);
+    Eval("many:Unload(true)");
+
+    rm_->Initialize("data");
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local t = HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle') return #t .. ' ' .. "
+         "table.concat(t, ' ')",
+         "2 ui/cover.bundle common.bundle"},
+        {"return tostring(#HostFramework.BundleManager.manifest:GetDirectDependencies('common.bundle'))", "0"},
+        {"local t = HostFramework.BundleManager.manifest:GetAllAssetBundles() return #t .. ' ' .. t[1]", "6 common.bundle"},
+        {"local b = HostFramework.BundleManager.LoadTask('scenes.bundle').resource local a, s = b:GetAllAssetNames(), "
+         "b:GetAllScenePaths() return #a .. ' ' .. table.concat(s, ' ')",
+         "0 Assets/Zarvo/Res/Scenes/Battle.scene Assets/Zarvo/Res/Scenes/Town.scene"},
+        {"local t = HostFramework.BundleManager.LoadTask('common.bundle').resource:GetAllAssetNames() "
+         "return type(t) .. ' ' .. select('#', t)",
+         "table 1"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Eval(c.code).AsText(), c.expected) << c.code;
 }
