@@ -42,8 +42,18 @@ struct StackEntry {
 };
 
 // The cached and the in-flight tasks by source and path (as paths compare), so that finding one
-// does not walk its list. Each list holds a path once.
-using TaskIndex = std::unordered_map<std::string, std::shared_ptr<BundleTask>>;
+// does not walk its list. Each list holds a path once per source.
+struct TaskKey {
+    LoadSource source;
+    std::string path;  // in the form equal paths share
+    bool operator==(const TaskKey&) const = default;
+};
+struct TaskKeyHash {
+    size_t operator()(const TaskKey& k) const {
+        return std::hash<std::string>{}(k.path) ^ (size_t(k.source) * size_t(0x9e3779b97f4a7c15ull));
+    }
+};
+using TaskIndex = std::unordered_map<TaskKey, std::shared_ptr<BundleTask>, TaskKeyHash>;
 TaskIndex& CacheIndex() {
     static TaskIndex index;
     return index;
@@ -53,11 +63,10 @@ TaskIndex& FlightIndex() {
     return index;
 }
 
-std::string KeyOf(std::string_view path, LoadSource source) {
-    std::string key;
-    key.reserve(path.size() + 1);
-    key.push_back(static_cast<char>('0' + static_cast<int>(source)));
-    for (char c : path) key.push_back(LoadManager::PathKeyChar(c));
+TaskKey KeyOf(std::string_view path, LoadSource source) {
+    TaskKey key{source, {}};
+    key.path.reserve(path.size());
+    for (char c : path) key.path.push_back(LoadManager::PathKeyChar(c));
     return key;
 }
 

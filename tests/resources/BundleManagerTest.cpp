@@ -85,6 +85,9 @@ TEST_F(ResourceFixture, EachSourceHasItsOwnTask) {
     EXPECT_EQ(BundleManager::cacheCount(), 2);
     EXPECT_NE(a->resource().get(), p->resource().get());
     EXPECT_TRUE(a->resource() && p->resource());
+    // Sources compare exactly: a value that is none of them finds nothing.
+    EXPECT_FALSE(BundleManager::FindCache(kCommon, static_cast<LoadSource>(256)));
+    EXPECT_EQ(BundleManager::FindCache(kCommon, LoadSource::Package), p->task());
 }
 
 TEST_F(ResourceFixture, ASynchronousLoadFinishesTheSameBundleInFlightOnce) {

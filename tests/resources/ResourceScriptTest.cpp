@@ -160,6 +160,34 @@ TEST_F(ResourceScripts, ScriptsOpenBundlesThroughTheResolverAndKeepThemUntilThey
     EXPECT_TRUE(open().empty());
 }
 
+TEST_F(ResourceScripts, ASourceThatIsNoneOfTheFourIsRefused) {
+    Eval("HostFramework.BundleManager.LoadTask('common.bundle')");
+    const char* calls[] = {
+        "HostFramework.BundleManager.FindCache('common.bundle', 256)",
+        "HostFramework.BundleManager.LoadTask('common.bundle', 256)",
+        "HostFramework.BundleManager.LoadAsync('common.bundle', 256)",
+        "HostFramework.BundleManager.FindLoadTask('common.bundle', -1)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 256)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 4)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 1.5)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 0/0)",
+        "rm:LoadAsset('Common', 'Shared', 'Engine.TextAsset', 2^40)",
+        "HostFramework.LoadManager.FileExists('data/common.bundle', 256)",
+    };
+    for (const char* call : calls) {
+        const std::string code = "local ok, e = pcall(function() return " + std::string(call) + " end) return tostring(ok) .. ' ' .. tostring(e)";
+        const std::string got = Eval(code).AsText();
+        EXPECT_EQ(got.rfind("false ", 0), 0u) << call << ": " << got;
+        EXPECT_NE(got.find("LoadSource expected, got number"), std::string::npos) << call << ": " << got;
+    }
+    EXPECT_EQ(Count("common.bundle"), 1);  // none of them reached the bundle loaded under Auto
+    EXPECT_EQ(BundleManager::cacheCount(), 1);
+    EXPECT_EQ(Eval("return HostFramework.BundleManager.FindCache('common.bundle', HostFramework.LoadSource.Auto).path")
+                  .AsText(),
+              "common.bundle");
+    EXPECT_EQ(Eval("return tostring(HostFramework.BundleManager.FindCache('common.bundle', 3))").AsText(), "nil");
+}
+
 TEST_F(ResourceScripts, NameListsComeBackAsOneArray) {
     // A bundle of 9,000 assets, more than a call can return as separate results.
     BundleTest::TempDir src;
