@@ -219,3 +219,32 @@ TEST_F(ResourceScripts, NameListsComeBackAsOneArray) {
     };
     for (auto& c : cases) EXPECT_EQ(Eval(c.code).AsText(), c.expected) << c.code;
 }
+
+namespace {
+// The liveness token of an object, without holding it: expired once the object is freed.
+std::weak_ptr<Engine::Object::Liveness> TokenOf(Engine::Ref<Engine::Object> r) { return r.token(); }
+}  // namespace
+
+TEST_F(ResourceScripts, ClearMemoryFreesTheObjectsOfUnloadedBundlesNoOneRefersTo) {
+    Eval(R"(
+        local b = HostFramework.BundleManager.LoadTask('common.bundle').resource
+        held = b:LoadAsset('icon_a', 'Engine.Sprite')
+        b:LoadAsset('Shared', 'Engine.TextAsset')
+    )");
+    auto* bundle = Cached("common.bundle")->bundle();
+    ASSERT_TRUE(bundle);
+    auto sprite = TokenOf(bundle->LoadAsset<Engine::Sprite>("icon_a"));
+    auto texture = TokenOf(bundle->LoadAsset<Engine::Sprite>("icon_a")->texture());
+    auto text = TokenOf(bundle->LoadAsset<Engine::TextAsset>("Shared"));
+    BundleManager::UnloadAllAssetBundles(false);  // the objects outlive their bundle
+
+    Eval("HostFramework.Util.ClearMemory()");
+    EXPECT_TRUE(text.expired());
+    EXPECT_FALSE(sprite.expired());  // the script holds it, and it holds its texture
+    EXPECT_FALSE(texture.expired());
+    EXPECT_EQ(Eval("return held.width .. ' ' .. held.texture.width").AsText(), "4 4");
+
+    Eval("held = nil HostFramework.Util.ClearMemory()");
+    EXPECT_TRUE(sprite.expired());
+    EXPECT_TRUE(texture.expired());
+}
