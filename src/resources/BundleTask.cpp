@@ -8,6 +8,24 @@
 
 namespace HostFramework {
 
+BundleTask::~BundleTask() {
+    // The last owner of a long chain of tasks would free it with one nested destructor per level;
+    // the chain is taken over and freed one level at a time instead.
+    std::vector<std::shared_ptr<LoadTaskR>> chain = std::move(dependencies);
+    while (!chain.empty()) {
+        std::shared_ptr<LoadTaskR> handle = std::move(chain.back());
+        chain.pop_back();
+        if (handle.use_count() != 1) continue;  // held elsewhere: not freed here
+        std::shared_ptr<LoadTask> task = handle->task();
+        handle.reset();
+        if (task.use_count() != 1) continue;
+        if (auto* bundleTask = dynamic_cast<BundleTask*>(task.get())) {
+            for (auto& d : bundleTask->dependencies) chain.push_back(std::move(d));
+            bundleTask->dependencies.clear();
+        }
+    }
+}
+
 float BundleTask::progress() const {
     if (m_IsDone) return 1.0f;
     if (!request) return 0.0f;

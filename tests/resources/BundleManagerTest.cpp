@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 using namespace ResourceTest;
 
 namespace {
@@ -240,4 +242,40 @@ TEST_F(ResourceFixture, SharedDependenciesAreWalkedOncePerTask) {
     BundleManager::UnloadAssetBundles(file(0, 'a'));
     EXPECT_EQ(CachePaths(), (std::vector<std::string>{"data", file(kLevels - 1, 'a'), file(kLevels - 1, 'b')}));
     EXPECT_EQ(Count(file(kLevels - 1, 'a')), 1);
+}
+
+TEST_F(ResourceFixture, LongDependencyChainsStayWithinTheNativeStack) {
+    // c0 -> c1 -> ... -> c199999, declared by the manifest alone: none of the files exists.
+    constexpr int kChain = 200000;
+    auto name = [](int i) { return "c" + std::to_string(i); };
+    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
+    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
+    for (int i = 0; i < kChain; ++i)
+        members.Container::emplace_back(name(i), i + 1 < kChain ? nlohmann::ordered_json::array({name(i + 1)})
+                                                                : nlohmann::ordered_json::array());
+    auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
+    manifest->Read(chain);
+    BundleManager::manifest = Engine::Ref<Engine::AssetBundleManifest>(manifest.get());
+    Engine::LogCapture log;
+
+    // Loaded from the top, the chain is cut where it nests too deep, and the cut is reported.
+    BundleManager::LoadTask(name(0));
+    EXPECT_TRUE(log.Contains("bundle dependencies nested deeper than 256 levels: c0 -> ... -> c255 -> c256"));
+    EXPECT_EQ(BundleManager::cacheCount(), 256);
+    BundleManager::UnloadAssetBundles(name(0));
+    EXPECT_EQ(BundleManager::cacheCount(), 0);
+
+    // Loaded one level at a time from the bottom, it grows as deep as the manifest goes; finishing
+    // it at once and releasing it walk the whole depth.
+    for (int i = kChain - 1; i > 0; --i) BundleManager::LoadAsync(name(i));
+    auto top = BundleManager::LoadTask(name(0));
+    EXPECT_TRUE(top->isDone());
+    EXPECT_EQ(BundleManager::taskCount(), 0);
+    EXPECT_EQ(BundleManager::cacheCount(), kChain);
+    for (int i = 1; i < kChain; ++i) BundleManager::UnloadAssetBundles(name(i));  // each keeps its parent's
+    EXPECT_EQ(Count(name(kChain - 1)), 1);
+    BundleManager::UnloadAssetBundles(name(0));
+    EXPECT_EQ(BundleManager::cacheCount(), 0);
+
+    BundleManager::manifest = nullptr;
 }
