@@ -199,49 +199,35 @@ TEST_F(ResourceFixture, SharedDependenciesAreWalkedOncePerTask) {
     // 40 levels of two bundles, each depending on both bundles of the next level: 2^39 paths from
     // the top to the bottom, 80 bundles.
     constexpr int kLevels = 40;
-    auto name = [](int level, char which) { return "l" + std::to_string(level) + which; };
-    auto quoted = [&](int level, char which) { return "\"" + name(level, which) + "\""; };
-    BundleTest::TempDir src;
-    std::string bundles;
-    for (int level = 0; level < kLevels; ++level)
-        for (char which : {'a', 'b'}) {
-            bundles += std::string(bundles.empty() ? "" : ",") + R"({"path": )" + quoted(level, which);
-            if (level + 1 < kLevels)
-                bundles += R"(, "dependencies": [)" + quoted(level + 1, 'a') + "," + quoted(level + 1, 'b') + "]";
-            bundles += "}";
-            BundleTest::WriteFile(src / name(level, which) / "x.txt", name(level, which));
-        }
-    BundleTest::WriteFile(src / "bundles.json", R"({"bundles": [)" + bundles + "]}");
-    ASSERT_EQ(BundleTest::Pack(src.path(), dir_ / "persist/data/data"), 0);
+    ASSERT_NO_FATAL_FAILURE(PackLevels(kLevels));
     BundleManager::Init("data");
-    auto file = [&](int level, char which) { return name(level, which) + kExt; };
 
     // The bottom is cached; every other level is in flight, its own open not yet progressed.
-    BundleManager::LoadTask(file(kLevels - 1, 'a'));
-    BundleManager::LoadTask(file(kLevels - 1, 'b'));
-    auto top = BundleManager::LoadAsync(file(0, 'a'));
+    BundleManager::LoadTask(LevelBundle(kLevels - 1, 'a'));
+    BundleManager::LoadTask(LevelBundle(kLevels - 1, 'b'));
+    auto top = BundleManager::LoadAsync(LevelBundle(0, 'a'));
     ASSERT_EQ(BundleManager::taskCount(), 2 * kLevels - 3);
     // Each level averages its own 0 with its two dependencies: (2/3) per level above the bottom.
     const double expected = std::pow(2.0 / 3.0, kLevels - 1);
     EXPECT_NEAR(top->progress(), expected, expected * 1e-4);
-    auto middle = BundleManager::FindLoadTask(file(kLevels / 2, 'b'));
+    auto middle = BundleManager::FindLoadTask(LevelBundle(kLevels / 2, 'b'));
     ASSERT_TRUE(middle);
     const double expectedMiddle = std::pow(2.0 / 3.0, kLevels / 2 - 1);
     EXPECT_NEAR(middle->progress(), expectedMiddle, expectedMiddle * 1e-4);
 
     // A synchronous load of the top finishes the whole graph in flight; one reference each.
-    auto sync = BundleManager::LoadTask(file(0, 'a'));
+    auto sync = BundleManager::LoadTask(LevelBundle(0, 'a'));
     EXPECT_TRUE(top->isDone());
     EXPECT_EQ(BundleManager::taskCount(), 0);
-    EXPECT_EQ(Count(file(0, 'a')), 2);
-    EXPECT_EQ(Count(file(1, 'b')), 1);
-    EXPECT_EQ(Count(file(2, 'a')), 2);
-    EXPECT_EQ(Count(file(kLevels - 1, 'b')), 3);
+    EXPECT_EQ(Count(LevelBundle(0, 'a')), 2);
+    EXPECT_EQ(Count(LevelBundle(1, 'b')), 1);
+    EXPECT_EQ(Count(LevelBundle(2, 'a')), 2);
+    EXPECT_EQ(Count(LevelBundle(kLevels - 1, 'b')), 3);
     // Releasing the top releases every level it took, down to the bottom's own loads.
-    BundleManager::UnloadAssetBundles(file(0, 'a'));
-    BundleManager::UnloadAssetBundles(file(0, 'a'));
-    EXPECT_EQ(CachePaths(), (std::vector<std::string>{"data", file(kLevels - 1, 'a'), file(kLevels - 1, 'b')}));
-    EXPECT_EQ(Count(file(kLevels - 1, 'a')), 1);
+    BundleManager::UnloadAssetBundles(LevelBundle(0, 'a'));
+    BundleManager::UnloadAssetBundles(LevelBundle(0, 'a'));
+    EXPECT_EQ(CachePaths(), (std::vector<std::string>{"data", LevelBundle(kLevels - 1, 'a'), LevelBundle(kLevels - 1, 'b')}));
+    EXPECT_EQ(Count(LevelBundle(kLevels - 1, 'a')), 1);
 }
 
 TEST_F(ResourceFixture, LongDependencyChainsStayWithinTheNativeStack) {
