@@ -15,8 +15,12 @@
 #include <stdexcept>
 
 #include "app/AppConst.h"
+#include "app/AppFacade.h"
 #include "app/AppSettings.h"
+#include "app/LuaManager.h"
+#include "app/ManagerName.h"
 #include "engine/App.h"
+#include "engine/AssetBundle.h"
 #include "engine/CameraRig.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
@@ -256,6 +260,12 @@ void Util::Log(std::string_view str) { Engine::Log::Info(str); }
 void Util::LogWarning(std::string_view str) { Engine::Log::Warning(str); }
 void Util::LogError(std::string_view str) { Engine::Log::Error(str); }
 
+void Util::ClearMemory() {
+    Engine::AssetBundle::UnloadUnusedAssets();
+    auto* lua = AppFacade::Instance().GetManager<LuaManager>(ManagerName::Lua);
+    if (lua && lua->LuaState()) lua->LuaGC();
+}
+
 }  // namespace HostFramework
 
 namespace HostFramework {
@@ -350,8 +360,12 @@ static Lua::Registration reg([] {
         .Static("Log", [](std::string_view s) { U::Log(s); })
         .Static("LogWarning", [](std::string_view s) { U::LogWarning(s); })
         .Static("LogError", [](std::string_view s) { U::LogError(s); })
-        // The host keeps no collectable objects of its own; the script state is the caller's.
-        .Static("ClearMemory", [](lua_State* L) { lua_gc(L, LUA_GCCOLLECT, 0); })
+        // The calling state first: objects only its garbage still refers to are unused.
+        .Static("ClearMemory",
+                [](lua_State* L) {
+                    lua_gc(L, LUA_GCCOLLECT, 0);
+                    U::ClearMemory();
+                })
         .Static("CheckEnvironment", &U::CheckEnvironment)
         .Static("CheckRuntimeFile", &U::CheckRuntimeFile)
         .Static("IsMethodDefined", &U::IsMethodDefined);

@@ -94,6 +94,10 @@ public:
     static void LogWarning(std::string_view str);
     static void LogError(std::string_view str);
 
+    // Frees the engine's asset objects that nothing refers to any more, then collects the script
+    // host's state (when the script manager is registered and running).
+    static void ClearMemory();
+
     static bool CheckEnvironment() { return true; }
     // Whether the scripts can name a host class of that full name with a method of that name.
     static bool IsMethodDefined(const std::string& className, const std::string& methodName);

@@ -195,6 +195,28 @@ void AssetBundleCreateRequest::Step() {
 
 std::vector<AssetBundle*> AssetBundle::GetAllLoadedAssetBundles() { return Loaded(); }
 
+size_t AssetBundle::UnloadUnusedAssets() {
+    // Every Ref to an object shares its liveness token, so a token held by the object alone means
+    // no Ref is left (scripts hold one per object they see, components one per asset they use).
+    auto unused = [](const std::shared_ptr<Asset>& a) { return a.use_count() == 1 && a->liveness().use_count() == 1; };
+    auto& kept = Kept();
+    size_t freed = 0;
+    // Back to front: an entry's later objects refer to its earlier ones (a sprite to its texture),
+    // so freeing them first frees what only they referred to in the same pass. Links between
+    // entries may point either way: passes repeat while one frees something.
+    for (size_t pass = 1; pass != 0;) {
+        pass = 0;
+        for (size_t i = kept.size(); i-- > 0;)
+            if (unused(kept[i])) {
+                kept[i].reset();
+                ++pass;
+            }
+        kept.erase(std::remove(kept.begin(), kept.end(), nullptr), kept.end());
+        freed += pass;
+    }
+    return freed;
+}
+
 const std::vector<std::string>& AssetBundle::GetAllAssetNames() const {
     // Listed on first use: a bundle opened only to load from copies none of its names.
     if (assetNames_.empty())

@@ -37,6 +37,11 @@ public:
     // Every bundle opened and not unloaded yet, in the order they were opened.
     static std::vector<AssetBundle*> GetAllLoadedAssetBundles();
 
+    // Frees the objects of unloaded bundles (kept by Unload(false)) that nothing refers to any
+    // more: no Ref and no other owner. Objects of open bundles stay, their bundle gives them out
+    // again. Gives the number of objects freed.
+    static size_t UnloadUnusedAssets();
+
     const std::string& path() const { return path_; }
     // Asset paths of the entries that are assets, in archive order (scenes excluded).
     const std::vector<std::string>& GetAllAssetNames() const;

@@ -8,13 +8,6 @@
 namespace HostFramework {
 namespace {
 
-Lua::Values Texts(const std::vector<std::string>& list) {
-    Lua::Values out;
-    out.reserve(list.size());
-    for (auto& s : list) out.emplace_back(s);
-    return out;
-}
-
 const Engine::AssetType& KindNamed(const std::optional<std::string>& name) {
     if (!name) return Engine::AssetType::Object();
     const Engine::AssetType* t = Engine::AssetType::Find(*name);
@@ -24,10 +17,11 @@ const Engine::AssetType& KindNamed(const std::optional<std::string>& name) {
 
 Lua::Registration reg([] {
     using namespace Engine;
+    using Names = const std::vector<std::string>&;  // a name list comes back as one array
     Lua::Class<AssetBundle>("Engine.AssetBundle")
         .Base<Object>()
-        .Method("GetAllAssetNames", [](AssetBundle& b) { return Texts(b.GetAllAssetNames()); })
-        .Method("GetAllScenePaths", [](AssetBundle& b) { return Texts(b.GetAllScenePaths()); })
+        .Method("GetAllAssetNames", [](AssetBundle& b) -> Names { return b.GetAllAssetNames(); })
+        .Method("GetAllScenePaths", [](AssetBundle& b) -> Names { return b.GetAllScenePaths(); })
         .Method("Contains", [](AssetBundle& b, const std::string& name) { return b.Contains(name); })
         .Method("LoadAsset",
                 [](AssetBundle& b, const std::string& name, std::optional<std::string> type) {
@@ -37,8 +31,8 @@ Lua::Registration reg([] {
     Lua::Class<AssetBundleManifest>("Engine.AssetBundleManifest")
         .Base<Object>()
         .Method("GetDirectDependencies",
-                [](AssetBundleManifest& m, const std::string& bundle) { return Texts(m.GetDirectDependencies(bundle)); })
-        .Method("GetAllAssetBundles", [](AssetBundleManifest& m) { return Texts(m.GetAllAssetBundles()); });
+                [](AssetBundleManifest& m, const std::string& bundle) -> Names { return m.GetDirectDependencies(bundle); })
+        .Method("GetAllAssetBundles", [](AssetBundleManifest& m) -> Names { return m.GetAllAssetBundles(); });
     Lua::Class<Template>("Engine.Template").Base<Object>();
     Lua::Class<TextAsset>("Engine.TextAsset")
         .Base<Object>()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
@@ -23,9 +24,19 @@ std::vector<Loading>& Stack() {
     return stack;
 }
 
-// Reports a cycle and tells the caller to skip the dependency that closes it.
-bool ClosesCycle(const std::string& path, LoadSource source) {
+// A load recurses once per level of dependencies it opens. Real manifests nest a few levels; a
+// longer chain would exhaust the native stack.
+constexpr size_t kMaxDependencyDepth = 256;
+
+// Reports a cycle, or a chain nested too deep, and tells the caller to skip the dependency that
+// closes or lengthens it.
+bool Refused(const std::string& path, LoadSource source) {
     auto& stack = Stack();
+    if (stack.size() >= kMaxDependencyDepth) {
+        Engine::Log::Error("bundle dependencies nested deeper than " + std::to_string(kMaxDependencyDepth) +
+                           " levels: " + *stack.front().path + " -> ... -> " + *stack.back().path + " -> " + path);
+        return true;
+    }
     auto it = std::find_if(stack.begin(), stack.end(), [&](const Loading& l) {
         return l.source == source && LoadManager::PathEquals(*l.path, path);
     });
@@ -42,8 +53,18 @@ struct StackEntry {
 };
 
 // The cached and the in-flight tasks by source and path (as paths compare), so that finding one
-// does not walk its list. Each list holds a path once.
-using TaskIndex = std::unordered_map<std::string, std::shared_ptr<BundleTask>>;
+// does not walk its list. Each list holds a path once per source.
+struct TaskKey {
+    LoadSource source;
+    std::string path;  // in the form equal paths share
+    bool operator==(const TaskKey&) const = default;
+};
+struct TaskKeyHash {
+    size_t operator()(const TaskKey& k) const {
+        return std::hash<std::string>{}(k.path) ^ (size_t(k.source) * size_t(0x9e3779b97f4a7c15ull));
+    }
+};
+using TaskIndex = std::unordered_map<TaskKey, std::shared_ptr<BundleTask>, TaskKeyHash>;
 TaskIndex& CacheIndex() {
     static TaskIndex index;
     return index;
@@ -53,11 +74,10 @@ TaskIndex& FlightIndex() {
     return index;
 }
 
-std::string KeyOf(std::string_view path, LoadSource source) {
-    std::string key;
-    key.reserve(path.size() + 1);
-    key.push_back(static_cast<char>('0' + static_cast<int>(source)));
-    for (char c : path) key.push_back(LoadManager::PathKeyChar(c));
+TaskKey KeyOf(std::string_view path, LoadSource source) {
+    TaskKey key{source, {}};
+    key.path.reserve(path.size());
+    for (char c : path) key.path.push_back(LoadManager::PathKeyChar(c));
     return key;
 }
 
@@ -73,8 +93,9 @@ void Unindex(TaskIndex& index, const BundleTask* task) {
 
 void Remove(std::vector<std::shared_ptr<BundleTask>>& list, TaskIndex& index, const BundleTask* task) {
     Unindex(index, task);
-    auto it = std::find_if(list.begin(), list.end(), [task](auto& t) { return t.get() == task; });
-    if (it != list.end()) list.erase(it);
+    // From the back: a release usually takes the bundles loaded last first.
+    auto it = std::find_if(list.rbegin(), list.rend(), [task](auto& t) { return t.get() == task; });
+    if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 }  // namespace
@@ -119,7 +140,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, 
         CompleteInFlight(inFlight);
         return AddReference(inFlight);
     }
-    if (ClosesCycle(path, source)) return nullptr;
+    if (Refused(path, source)) return nullptr;
 
     std::vector<std::shared_ptr<LoadTaskR>> deps;
     if (auto* names = GetDirectDependencies(path, source)) {
@@ -140,13 +161,30 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, 
 }
 
 void BundleManager::CompleteInFlight(const std::shared_ptr<BundleTask>& task) {
-    for (auto& d : task->dependencies) {
-        auto dep = std::dynamic_pointer_cast<BundleTask>(d->task());
-        if (dep && FindLoadTask(dep->path, dep->source) == dep) CompleteInFlight(dep);
+    // Dependencies still in flight finish first, each before its parent. A worklist: loads made one
+    // level at a time can chain bundles deeper than the native stack goes.
+    struct Step {
+        std::shared_ptr<BundleTask> task;
+        size_t next;  // the next dependency to look at
+    };
+    std::vector<Step> stack{{task, 0}};
+    std::unordered_set<const BundleTask*> finished;  // leave the flight list together, in one pass
+    while (!stack.empty()) {
+        Step& top = stack.back();
+        if (top.next < top.task->dependencies.size()) {
+            auto dep = std::dynamic_pointer_cast<BundleTask>(top.task->dependencies[top.next++]->task());
+            if (dep && FindLoadTask(dep->path, dep->source) == dep) stack.push_back({std::move(dep), 0});
+            continue;
+        }
+        auto done = std::move(top.task);
+        stack.pop_back();
+        if (FindLoadTask(done->path, done->source) != done) continue;  // finished through another parent
+        done->FinishNow();
+        Unindex(FlightIndex(), done.get());
+        finished.insert(done.get());
+        Add(m_Cache, CacheIndex(), done);
     }
-    task->FinishNow();
-    Remove(m_Taskes, FlightIndex(), task.get());
-    Add(m_Cache, CacheIndex(), task);
+    std::erase_if(m_Taskes, [&](const auto& t) { return finished.count(t.get()) != 0; });
 }
 
 std::shared_ptr<LoadTaskR> BundleManager::LoadAsync(const std::string& path, LoadSource source) {
@@ -156,7 +194,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadAsync(const std::string& path, Loa
 std::shared_ptr<LoadTaskR> BundleManager::LoadAsyncImpl(const std::string& path, LoadSource source) {
     if (auto cached = FindCache(path, source)) return AddReference(cached);
     if (auto inFlight = FindLoadTask(path, source)) return AddReference(inFlight);
-    if (ClosesCycle(path, source)) return nullptr;
+    if (Refused(path, source)) return nullptr;
 
     // Dependencies start first, so they stand before their parent in the flight list.
     std::vector<std::shared_ptr<LoadTaskR>> deps;
@@ -195,17 +233,23 @@ void BundleManager::UpdateTaskes() {
 }
 
 void BundleManager::UnloadAssetBundles(const std::string& path, LoadSource source) {
-    auto task = FindCache(path, source);
-    if (!task) return;
-    if (--task->referenceCount != 0) return;
-    // Release exactly the dependencies this bundle took.
-    std::vector<std::string> taken;
-    taken.reserve(task->dependencies.size());
-    for (auto& d : task->dependencies)
-        if (d->task()) taken.push_back(d->task()->path);
-    task->ReleaseBundleAssets();
-    Remove(m_Cache, CacheIndex(), task.get());
-    for (auto& name : taken) UnloadAssetBundles(name, source);
+    // Depth first, each bundle's dependencies in order, as a recursion would go; a worklist for the
+    // same reason as finishing loads in flight.
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        auto task = FindCache(name, source);
+        if (!task) continue;
+        if (--task->referenceCount != 0) continue;
+        // Release exactly the dependencies this bundle took.
+        const size_t first = pending.size();
+        for (auto& d : task->dependencies)
+            if (d->task()) pending.push_back(d->task()->path);
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
+        task->ReleaseBundleAssets();
+        Remove(m_Cache, CacheIndex(), task.get());
+    }
 }
 
 void BundleManager::UnloadAllAssetBundles(bool unloadAsset) {

@@ -23,6 +23,8 @@ public:
     int32_t referenceCount = 0;
     bool m_IsDone = false;
 
+    ~BundleTask() override;
+
     float progress() const override;
     const std::string& error() const override;
     bool isDone() const override { return m_IsDone; }

@@ -56,24 +56,27 @@ void ResourceView::OnGUI() {
 
     if (m_ShowDetail) {
         m_ScrollPos = Overlay::BeginScrollView(m_ScrollPos);
+        int budget = kMaxDependencyLines;
         for (auto& task : AssetManager::taskes()) {
             Overlay::Label(task->path + "(" + Percent(task->progress()) + "%)", m_FontStyle);
             auto* bundle = task->bundleTask ? dynamic_cast<BundleTask*>(task->bundleTask->task().get()) : nullptr;
-            if (bundle) DrawDependencies(*bundle, 1);
+            if (bundle) DrawDependencies(*bundle, 1, budget);
         }
         Overlay::EndScrollView();
     }
     Overlay::EndArea();
 }
 
-void ResourceView::DrawDependencies(const BundleTask& task, int level) {
+void ResourceView::DrawDependencies(const BundleTask& task, int level, int& budget) {
     std::string indent;
     for (int i = 0; i < level; ++i) indent += TAB;
     for (auto& d : task.dependencies) {
         auto* dep = dynamic_cast<BundleTask*>(d->task().get());
         if (!dep) continue;
+        if (budget == 0) return;
+        --budget;
         Engine::Overlay::Label(indent + dep->path + "(" + Percent(dep->progress()) + "%)", m_FontStyle);
-        DrawDependencies(*dep, level + 1);
+        DrawDependencies(*dep, level + 1, budget);
     }
 }
 

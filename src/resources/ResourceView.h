@@ -26,8 +26,13 @@ public:
     Engine::OverlayStyle m_FontStyle{};
     bool m_ShowDetail = false;
 
+    // Dependency lines drawn per frame at most. Shared dependencies repeat in the tree once per
+    // path to them, which grows exponentially with the depth of a careless manifest.
+    static constexpr int kMaxDependencyLines = 1000;
+
 private:
-    void DrawDependencies(const BundleTask& task, int level);
+    // Draws the tree below `task`, one line per dependency while `budget` lasts.
+    void DrawDependencies(const BundleTask& task, int level, int& budget);
     int m_Drawer = 0;
 };
 

@@ -104,6 +104,19 @@ TEST_F(LuaManagerTest, CallFunctionFormsAndTheClosedHost) {
     EXPECT_TRUE(log.Contains("CallMethod Lua: Object reference not set to an instance of an object"));
 }
 
+TEST_F(LuaManagerTest, ClearMemoryCollectsTheScriptHostFromAnyCaller) {
+    lua->InitStart();
+    Lua::SearchPaths::AddPath(std::string(SHELL_SOURCE_DIR) + "/sample/package/Lua/Binding");
+    Lua::State other;  // a second state, as a test or a tool makes
+    other.BindClasses();
+    other.Start();
+    Eval("weak = setmetatable({}, {__mode = 'v'}); weak[1] = {}");
+    other.DoString("HostFramework.Util.ClearMemory()");
+    EXPECT_TRUE(Eval("return weak[1] == nil").AsBool());
+    lua->Close();
+    EXPECT_NO_THROW(other.DoString("HostFramework.Util.ClearMemory()"));  // a host with no state
+}
+
 TEST_F(LuaManagerTest, FrameDriverRunsTheBeatsAndSurvivesTheirErrors) {
     lua->InitStart();
     Eval(R"(

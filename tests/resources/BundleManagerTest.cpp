@@ -1,5 +1,9 @@
 #include "resources/ResourceFixture.h"
 
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
 using namespace ResourceTest;
 
 namespace {
@@ -85,6 +89,9 @@ TEST_F(ResourceFixture, EachSourceHasItsOwnTask) {
     EXPECT_EQ(BundleManager::cacheCount(), 2);
     EXPECT_NE(a->resource().get(), p->resource().get());
     EXPECT_TRUE(a->resource() && p->resource());
+    // Sources compare exactly: a value that is none of them finds nothing.
+    EXPECT_FALSE(BundleManager::FindCache(kCommon, static_cast<LoadSource>(256)));
+    EXPECT_EQ(BundleManager::FindCache(kCommon, LoadSource::Package), p->task());
 }
 
 TEST_F(ResourceFixture, ASynchronousLoadFinishesTheSameBundleInFlightOnce) {
@@ -186,4 +193,75 @@ TEST_F(ResourceFixture, LookupsFollowATaskFromFlightToCacheToGone) {
     EXPECT_EQ(BundleManager::FindCache(spelled), again->task());
     BundleManager::UnloadAllAssetBundles();
     EXPECT_FALSE(BundleManager::FindCache(spelled));
+}
+
+TEST_F(ResourceFixture, SharedDependenciesAreWalkedOncePerTask) {
+    // 40 levels of two bundles, each depending on both bundles of the next level: 2^39 paths from
+    // the top to the bottom, 80 bundles.
+    constexpr int kLevels = 40;
+    ASSERT_NO_FATAL_FAILURE(PackLevels(kLevels));
+    BundleManager::Init("data");
+
+    // The bottom is cached; every other level is in flight, its own open not yet progressed.
+    BundleManager::LoadTask(LevelBundle(kLevels - 1, 'a'));
+    BundleManager::LoadTask(LevelBundle(kLevels - 1, 'b'));
+    auto top = BundleManager::LoadAsync(LevelBundle(0, 'a'));
+    ASSERT_EQ(BundleManager::taskCount(), 2 * kLevels - 3);
+    // Each level averages its own 0 with its two dependencies: (2/3) per level above the bottom.
+    const double expected = std::pow(2.0 / 3.0, kLevels - 1);
+    EXPECT_NEAR(top->progress(), expected, expected * 1e-4);
+    auto middle = BundleManager::FindLoadTask(LevelBundle(kLevels / 2, 'b'));
+    ASSERT_TRUE(middle);
+    const double expectedMiddle = std::pow(2.0 / 3.0, kLevels / 2 - 1);
+    EXPECT_NEAR(middle->progress(), expectedMiddle, expectedMiddle * 1e-4);
+
+    // A synchronous load of the top finishes the whole graph in flight; one reference each.
+    auto sync = BundleManager::LoadTask(LevelBundle(0, 'a'));
+    EXPECT_TRUE(top->isDone());
+    EXPECT_EQ(BundleManager::taskCount(), 0);
+    EXPECT_EQ(Count(LevelBundle(0, 'a')), 2);
+    EXPECT_EQ(Count(LevelBundle(1, 'b')), 1);
+    EXPECT_EQ(Count(LevelBundle(2, 'a')), 2);
+    EXPECT_EQ(Count(LevelBundle(kLevels - 1, 'b')), 3);
+    // Releasing the top releases every level it took, down to the bottom's own loads.
+    BundleManager::UnloadAssetBundles(LevelBundle(0, 'a'));
+    BundleManager::UnloadAssetBundles(LevelBundle(0, 'a'));
+    EXPECT_EQ(CachePaths(), (std::vector<std::string>{"data", LevelBundle(kLevels - 1, 'a'), LevelBundle(kLevels - 1, 'b')}));
+    EXPECT_EQ(Count(LevelBundle(kLevels - 1, 'a')), 1);
+}
+
+TEST_F(ResourceFixture, LongDependencyChainsStayWithinTheNativeStack) {
+    // c0 -> c1 -> ... -> c199999, declared by the manifest alone: none of the files exists.
+    constexpr int kChain = 200000;
+    auto name = [](int i) { return "c" + std::to_string(i); };
+    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
+    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
+    for (int i = 0; i < kChain; ++i)
+        members.Container::emplace_back(name(i), i + 1 < kChain ? nlohmann::ordered_json::array({name(i + 1)})
+                                                                : nlohmann::ordered_json::array());
+    auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
+    manifest->Read(chain);
+    BundleManager::manifest = Engine::Ref<Engine::AssetBundleManifest>(manifest.get());
+    Engine::LogCapture log;
+
+    // Loaded from the top, the chain is cut where it nests too deep, and the cut is reported.
+    BundleManager::LoadTask(name(0));
+    EXPECT_TRUE(log.Contains("bundle dependencies nested deeper than 256 levels: c0 -> ... -> c255 -> c256"));
+    EXPECT_EQ(BundleManager::cacheCount(), 256);
+    BundleManager::UnloadAssetBundles(name(0));
+    EXPECT_EQ(BundleManager::cacheCount(), 0);
+
+    // Loaded one level at a time from the bottom, it grows as deep as the manifest goes; finishing
+    // it at once and releasing it walk the whole depth.
+    for (int i = kChain - 1; i > 0; --i) BundleManager::LoadAsync(name(i));
+    auto top = BundleManager::LoadTask(name(0));
+    EXPECT_TRUE(top->isDone());
+    EXPECT_EQ(BundleManager::taskCount(), 0);
+    EXPECT_EQ(BundleManager::cacheCount(), kChain);
+    for (int i = 1; i < kChain; ++i) BundleManager::UnloadAssetBundles(name(i));  // each keeps its parent's
+    EXPECT_EQ(Count(name(kChain - 1)), 1);
+    BundleManager::UnloadAssetBundles(name(0));
+    EXPECT_EQ(BundleManager::cacheCount(), 0);
+
+    BundleManager::manifest = nullptr;
 }

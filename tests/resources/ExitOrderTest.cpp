@@ -5,6 +5,8 @@
 
 #include "resources/LoadTaskR.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace ResourceTest;
 
 namespace {
@@ -35,6 +37,25 @@ TEST_F(BundlesOpenAtExit, EveryCacheStillHoldsItsBundlesWhenTheProcessEnds) {
     auto kept = BundleManager::LoadTask("common" + kExt);
     BundleManager::UnloadAllAssetBundles(false);
     rm_->LoadAsset("UI/Panel", "panel");
+}
+
+TEST_F(BundlesOpenAtExit, ALongChainOfCachedDependenciesIsFreedAtExit) {
+    // c0 -> c1 -> ... -> c199999 (the manifest alone, no files), loaded one level at a time from
+    // the bottom; the lists free it at exit from the bottom up, so the top's task frees the rest.
+    constexpr int kChain = 200000;
+    auto name = [](int i) { return "c" + std::to_string(i); };
+    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
+    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
+    for (int i = 0; i < kChain; ++i)
+        members.Container::emplace_back(name(i), i + 1 < kChain ? nlohmann::ordered_json::array({name(i + 1)})
+                                                                : nlohmann::ordered_json::array());
+    static auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
+    manifest->Read(chain);
+    BundleManager::manifest = Engine::Ref<Engine::AssetBundleManifest>(manifest.get());
+    Engine::LogCapture log;
+    for (int i = kChain - 1; i >= 0; --i) BundleManager::LoadAsync(name(i));
+    EXPECT_EQ(BundleManager::FindLoadTask(name(kChain - 1))->referenceCount, 2);
+    EXPECT_EQ(BundleManager::taskCount(), kChain);
 }
 
 }  // namespace

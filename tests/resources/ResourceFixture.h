@@ -49,6 +49,27 @@ protected:
         ASSERT_EQ(BundleTest::Pack(src.path(), out), 0);
     }
 
+    // Packs `levels` levels of two bundles into the hot-update folder, "l<level>a" and "l<level>b",
+    // each depending on both bundles of the next level and holding one text asset "x"; the
+    // bundles' file names are LevelBundle(level, 'a' or 'b').
+    void PackLevels(int levels) {
+        BundleTest::TempDir src;
+        auto quoted = [](int level, char which) { return "\"" + LevelName(level, which) + "\""; };
+        std::string bundles;
+        for (int level = 0; level < levels; ++level)
+            for (char which : {'a', 'b'}) {
+                bundles += std::string(bundles.empty() ? "" : ",") + R"({"path": )" + quoted(level, which);
+                if (level + 1 < levels)
+                    bundles += R"(, "dependencies": [)" + quoted(level + 1, 'a') + "," + quoted(level + 1, 'b') + "]";
+                bundles += "}";
+                BundleTest::WriteFile(src / LevelName(level, which) / "x.txt", LevelName(level, which));
+            }
+        BundleTest::WriteFile(src / "bundles.json", R"({"bundles": [)" + bundles + "]}");
+        ASSERT_EQ(BundleTest::Pack(src.path(), dir_ / "persist/data/data"), 0);
+    }
+    static std::string LevelName(int level, char which) { return "l" + std::to_string(level) + which; }
+    static std::string LevelBundle(int level, char which) { return LevelName(level, which) + kExt; }
+
     static std::shared_ptr<BundleTask> Cached(const std::string& name) { return BundleManager::FindCache(name); }
     // Reference count of a bundle, cached or in flight.
     static int Count(const std::string& name) {

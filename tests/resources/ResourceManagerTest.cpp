@@ -164,6 +164,33 @@ TEST_F(ResourceFixture, DebugViewDrawsCountsAndTheDependencyTree) {
     EXPECT_TRUE(labels().empty());
 }
 
+TEST_F(ResourceFixture, DebugViewDrawsALimitedTreeOfAManifestThatSharesItsDependencies) {
+    // 40 levels of two bundles, each depending on both of the next: the full tree below the top
+    // would have 2^40 lines.
+    ASSERT_NO_FATAL_FAILURE(PackLevels(40));
+    rm_->Initialize("data");
+    rm_->ShowResourceView(true);
+    Engine::Overlay::ClickNext("显示详细信息");
+    Frames(1);
+    auto h = rm_->LoadAssetAsync(LevelName(0, 'a'), "x", &Engine::TextAsset::StaticAssetType());
+    Frames(1);  // drawn while every bundle is in flight
+    std::vector<std::string> labels;
+    for (auto& c : Engine::Overlay::Commands())
+        if (c.kind == Engine::OverlayCommand::Kind::Label) labels.push_back(c.text);
+    ASSERT_EQ(labels.size(), 4u + 1u + size_t(ResourceView::kMaxDependencyLines));
+    EXPECT_EQ(labels[4], LevelBundle(0, 'a') + "(0%)");
+    EXPECT_EQ(labels[5], "\t" + LevelBundle(1, 'a') + "(0%)");
+    EXPECT_EQ(labels[6], "\t\t" + LevelBundle(2, 'a') + "(0%)");
+    EXPECT_EQ(labels[4 + 39], std::string(39, '\t') + LevelBundle(39, 'a') + "(0%)");
+    EXPECT_EQ(labels[4 + 40], std::string(39, '\t') + LevelBundle(39, 'b') + "(0%)");
+    EXPECT_EQ(labels[4 + 41], std::string(38, '\t') + LevelBundle(38, 'b') + "(0%)");
+    Frames(3);
+    ASSERT_TRUE(h->isDone());
+    auto text = h->resource().As<Engine::TextAsset>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), LevelName(0, 'a'));
+}
+
 TEST(ResourceUtilsPaths, SplitsPaths) {
     EXPECT_EQ(ResourceUtils::GetResourcePath("LangConfig/en/Text.json"), "LangConfig/en/Text");
     EXPECT_EQ(ResourceUtils::GetResourcePath("a.b.c"), "a");

@@ -94,7 +94,7 @@ TEST_F(ResourceScripts, FacadeBundleManagerAndHandlesFromScripts) {
         {"return tostring(HostFramework.BundleManager.cacheCount)", "3"},  // data, common, config
         {"return HostFramework.BundleManager.FindCache('common.bundle').path", "common.bundle"},
         {"return tostring(HostFramework.BundleManager.FindCache('common.bundle').referenceCount)", "1"},
-        {"return select(2, HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle'))", "common.bundle"},
+        {"return HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle')[2]", "common.bundle"},
         {R"(local h = HostFramework.BundleManager.LoadTask('common.bundle'); h:Unload()
             return tostring(pcall(function() return h.isDone end)))",
          "false"},
@@ -158,4 +158,93 @@ TEST_F(ResourceScripts, ScriptsOpenBundlesThroughTheResolverAndKeepThemUntilThey
 
     Eval("sync:Unload(true); async:Unload(true)");
     EXPECT_TRUE(open().empty());
+}
+
+TEST_F(ResourceScripts, ASourceThatIsNoneOfTheFourIsRefused) {
+    Eval("HostFramework.BundleManager.LoadTask('common.bundle')");
+    const char* calls[] = {
+        "HostFramework.BundleManager.FindCache('common.bundle', 256)",
+        "HostFramework.BundleManager.LoadTask('common.bundle', 256)",
+        "HostFramework.BundleManager.LoadAsync('common.bundle', 256)",
+        "HostFramework.BundleManager.FindLoadTask('common.bundle', -1)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 256)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 4)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 1.5)",
+        "HostFramework.BundleManager.UnloadAssetBundles('common.bundle', 0/0)",
+        "rm:LoadAsset('Common', 'Shared', 'Engine.TextAsset', 2^40)",
+        "HostFramework.LoadManager.FileExists('data/common.bundle', 256)",
+    };
+    for (const char* call : calls) {
+        const std::string code = "local ok, e = pcall(function() return " + std::string(call) + " end) return tostring(ok) .. ' ' .. tostring(e)";
+        const std::string got = Eval(code).AsText();
+        EXPECT_EQ(got.rfind("false ", 0), 0u) << call << ": " << got;
+        EXPECT_NE(got.find("LoadSource expected, got number"), std::string::npos) << call << ": " << got;
+    }
+    EXPECT_EQ(Count("common.bundle"), 1);  // none of them reached the bundle loaded under Auto
+    EXPECT_EQ(BundleManager::cacheCount(), 1);
+    EXPECT_EQ(Eval("return HostFramework.BundleManager.FindCache('common.bundle', HostFramework.LoadSource.Auto).path")
+                  .AsText(),
+              "common.bundle");
+    EXPECT_EQ(Eval("return tostring(HostFramework.BundleManager.FindCache('common.bundle', 3))").AsText(), "nil");
+}
+
+TEST_F(ResourceScripts, NameListsComeBackAsOneArray) {
+    // A bundle of 9,000 assets, more than a call can return as separate results.
+    BundleTest::TempDir src;
+    BundleTest::WriteFile(src / "bundles.json", R"({"bundles": [{"path": "Many"}]})");
+    for (int i = 0; i < 9000; ++i) BundleTest::WriteFile(src / "Many" / ("n" + std::to_string(i) + ".txt"), "x");
+    ASSERT_EQ(BundleTest::Pack(src.path(), dir_ / "many"), 0);
+    fs::create_directories(dir_ / "persist/data/data");
+    fs::copy_file(dir_ / "many" / ("many" + kExt), dir_ / "persist/data/data" / ("many" + kExt));
+    Eval("many = HostFramework.LoadManager.LoadAssetBundle('many" + kExt + "')");
+    EXPECT_EQ(Eval("local n = 0 for _ in ipairs(many:GetAllAssetNames()) do n = n + 1 end return n").AsNumber(), 9000);
+    Eval("many:Unload(true)");
+
+    rm_->Initialize("data");
+    struct Case {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local t = HostFramework.BundleManager.manifest:GetDirectDependencies('ui/panel.bundle') return #t .. ' ' .. "
+         "table.concat(t, ' ')",
+         "2 ui/cover.bundle common.bundle"},
+        {"return tostring(#HostFramework.BundleManager.manifest:GetDirectDependencies('common.bundle'))", "0"},
+        {"local t = HostFramework.BundleManager.manifest:GetAllAssetBundles() return #t .. ' ' .. t[1]", "6 common.bundle"},
+        {"local b = HostFramework.BundleManager.LoadTask('scenes.bundle').resource local a, s = b:GetAllAssetNames(), "
+         "b:GetAllScenePaths() return #a .. ' ' .. table.concat(s, ' ')",
+         "0 Assets/Zarvo/Res/Scenes/Battle.scene Assets/Zarvo/Res/Scenes/Town.scene"},
+        {"local t = HostFramework.BundleManager.LoadTask('common.bundle').resource:GetAllAssetNames() "
+         "return type(t) .. ' ' .. select('#', t)",
+         "table 1"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Eval(c.code).AsText(), c.expected) << c.code;
+}
+
+namespace {
+// The liveness token of an object, without holding it: expired once the object is freed.
+std::weak_ptr<Engine::Object::Liveness> TokenOf(Engine::Ref<Engine::Object> r) { return r.token(); }
+}  // namespace
+
+TEST_F(ResourceScripts, ClearMemoryFreesTheObjectsOfUnloadedBundlesNoOneRefersTo) {
+    Eval(R"(
+        local b = HostFramework.BundleManager.LoadTask('common.bundle').resource
+        held = b:LoadAsset('icon_a', 'Engine.Sprite')
+        b:LoadAsset('Shared', 'Engine.TextAsset')
+    )");
+    auto* bundle = Cached("common.bundle")->bundle();
+    ASSERT_TRUE(bundle);
+    auto sprite = TokenOf(bundle->LoadAsset<Engine::Sprite>("icon_a"));
+    auto texture = TokenOf(bundle->LoadAsset<Engine::Sprite>("icon_a")->texture());
+    auto text = TokenOf(bundle->LoadAsset<Engine::TextAsset>("Shared"));
+    BundleManager::UnloadAllAssetBundles(false);  // the objects outlive their bundle
+
+    Eval("HostFramework.Util.ClearMemory()");
+    EXPECT_TRUE(text.expired());
+    EXPECT_FALSE(sprite.expired());  // the script holds it, and it holds its texture
+    EXPECT_FALSE(texture.expired());
+    EXPECT_EQ(Eval("return held.width .. ' ' .. held.texture.width").AsText(), "4 4");
+
+    Eval("held = nil HostFramework.Util.ClearMemory()");
+    EXPECT_TRUE(sprite.expired());
+    EXPECT_TRUE(texture.expired());
 }
