@@ -286,6 +286,19 @@ Function Table::GetFunction(std::string_view key) const {
     return f;
 }
 
+namespace {
+// A registry table under `key` whose keys or values ("k" or "v") do not keep what they hold alive.
+void RegisterWeakTable(lua_State* L, const void* key, const char* mode) {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, mode);
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+}  // namespace
+
 State::State() : files_(&DefaultFiles()) {
     L_ = luaL_newstate();
     if (!L_) throw std::runtime_error("cannot create a script state");
@@ -298,20 +311,8 @@ State::State() : files_(&DefaultFiles()) {
     lua_rawset(L_, LUA_REGISTRYINDEX);
     luaL_openlibs(L_);
     // One userdata per host object while the scripts hold it.
-    lua_pushlightuserdata(L_, &detail::kCacheKey);
-    lua_newtable(L_);
-    lua_newtable(L_);
-    lua_pushliteral(L_, "v");
-    lua_setfield(L_, -2, "__mode");
-    lua_setmetatable(L_, -2);
-    lua_rawset(L_, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L_, &kWaitsKey);
-    lua_newtable(L_);
-    lua_newtable(L_);
-    lua_pushliteral(L_, "k");
-    lua_setfield(L_, -2, "__mode");
-    lua_setmetatable(L_, -2);
-    lua_rawset(L_, LUA_REGISTRYINDEX);
+    RegisterWeakTable(L_, &detail::kCacheKey, "v");
+    RegisterWeakTable(L_, &kWaitsKey, "k");
     InstallLoaders();
     // Made before any script runs, so the hook keeps the standard `type`.
     detail::PushFieldCallerMaker(L_);

@@ -233,14 +233,8 @@ TEST_F(ResourceFixture, SharedDependenciesAreWalkedOncePerTask) {
 TEST_F(ResourceFixture, LongDependencyChainsStayWithinTheNativeStack) {
     // c0 -> c1 -> ... -> c199999, declared by the manifest alone: none of the files exists.
     constexpr int kChain = 200000;
-    auto name = [](int i) { return "c" + std::to_string(i); };
-    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
-    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
-    for (int i = 0; i < kChain; ++i)
-        members.Container::emplace_back(name(i), i + 1 < kChain ? nlohmann::ordered_json::array({name(i + 1)})
-                                                                : nlohmann::ordered_json::array());
-    auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
-    manifest->Read(chain);
+    auto name = ChainName;
+    auto manifest = ChainManifest(kChain);
     BundleManager::manifest = Engine::Ref<Engine::AssetBundleManifest>(manifest.get());
     Engine::LogCapture log;
 

@@ -43,14 +43,8 @@ TEST_F(BundlesOpenAtExit, ALongChainOfCachedDependenciesIsFreedAtExit) {
     // c0 -> c1 -> ... -> c199999 (the manifest alone, no files), loaded one level at a time from
     // the bottom; the lists free it at exit from the bottom up, so the top's task frees the rest.
     constexpr int kChain = 200000;
-    auto name = [](int i) { return "c" + std::to_string(i); };
-    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
-    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
-    for (int i = 0; i < kChain; ++i)
-        members.Container::emplace_back(name(i), i + 1 < kChain ? nlohmann::ordered_json::array({name(i + 1)})
-                                                                : nlohmann::ordered_json::array());
-    static auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
-    manifest->Read(chain);
+    auto name = ChainName;
+    static auto manifest = ChainManifest(kChain);
     BundleManager::manifest = Engine::Ref<Engine::AssetBundleManifest>(manifest.get());
     Engine::LogCapture log;
     for (int i = kChain - 1; i >= 0; --i) BundleManager::LoadAsync(name(i));

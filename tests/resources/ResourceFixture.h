@@ -3,7 +3,10 @@
 // as the packaged resources, and empty hot-update and second download folders.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/App.h"
@@ -91,5 +94,21 @@ protected:
     BundleTest::TempDir dir_;
     ResourceManager* rm_ = nullptr;
 };
+
+// The name of level `i` of a dependency chain.
+inline std::string ChainName(int i) { return "c" + std::to_string(i); }
+
+// A manifest of the chain c0 -> c1 -> ... -> c<length-1>, declared by the manifest alone (none of
+// the files exists).
+inline std::shared_ptr<Engine::AssetBundleManifest> ChainManifest(int length) {
+    nlohmann::ordered_json chain = nlohmann::ordered_json::object();
+    auto& members = chain.get_ref<nlohmann::ordered_json::object_t&>();  // appended as they are: names are unique
+    for (int i = 0; i < length; ++i)
+        members.Container::emplace_back(ChainName(i), i + 1 < length ? nlohmann::ordered_json::array({ChainName(i + 1)})
+                                                                     : nlohmann::ordered_json::array());
+    auto manifest = std::make_shared<Engine::AssetBundleManifest>("manifest");
+    manifest->Read(chain);
+    return manifest;
+}
 
 }  // namespace ResourceTest
