@@ -45,6 +45,29 @@ std::string TextOf(const nlohmann::json& obj, const char* key) {
 
 double RealNow() { return Engine::Runtime::Current().clock().realtimeSinceStartup; }
 
+// The version reply in memory up to a bound. A reply announced or found longer stops its transfer;
+// the check then fails, and nothing of the reply is kept or logged.
+class BoundedReply : public Engine::DownloadHandlerBuffer {
+public:
+    explicit BoundedReply(uint64_t limit) : limit_(limit) {}
+    void ReceiveContentLength(uint64_t length) override {
+        if (length > limit_) tooLong_ = true;
+        else DownloadHandlerBuffer::ReceiveContentLength(length);
+    }
+    bool ReceiveData(const uint8_t* data, size_t length) override {
+        if (tooLong_ || length > limit_ - GetData().size()) {
+            tooLong_ = true;
+            return false;
+        }
+        return DownloadHandlerBuffer::ReceiveData(data, length);
+    }
+    bool TooLong() const { return tooLong_; }
+
+private:
+    uint64_t limit_;
+    bool tooLong_ = false;
+};
+
 void CheckVersionFailed(const std::string& url, int64_t status, const std::string& error) {
     Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
                        "\n response error: " + error);
@@ -111,13 +134,18 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
 
     TrackHotfixVersionRetrieveStart();
     auto request = Engine::WebRequest::Get(url);
-    auto body = std::make_shared<Engine::DownloadHandlerBuffer>();
+    auto body = std::make_shared<BoundedReply>(static_cast<uint64_t>(UpdateSettings::VersionReplyMaxBytes));
     request->SetDownloadHandler(body);
     request->SetTimeout(20);
     request->Send();
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(request));
 
     const int64_t status = request->responseCode();
+    if (body->TooLong()) {
+        CheckVersionFailed(url, status, "the version reply is longer than " +
+                                            std::to_string(UpdateSettings::VersionReplyMaxBytes) + " bytes");
+        co_return std::nullopt;
+    }
     if (request->result() == Engine::WebRequest::Result::Success) {
         const std::string text(body->GetText());
         Engine::Log::Info("Get Version Response: " + text);

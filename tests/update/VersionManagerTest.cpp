@@ -14,6 +14,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
+#include "support/HttpServer.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"
 #include "support/UpdateServer.h"
@@ -257,6 +258,49 @@ TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) 
     EXPECT_TRUE(fs::exists(Root() / "ok.txt"));  // the first archive stays applied
     EXPECT_FALSE(fs::exists(VersionFile()));     // the number keeps its old value
     EXPECT_FALSE(fs::exists(tmp / "pd/2to3.zip3"));
+}
+
+TEST_F(VersionManagerTest, AVersionReplyLongerThanTheBoundFailsTheCheck) {
+    constexpr size_t kMax = static_cast<size_t>(UpdateSettings::VersionReplyMaxBytes);
+    // A reply padded to exactly the bound is read; one byte more is not, nor one without a length
+    // that never ends.
+    const std::string reply = Reply(2, {});
+    const std::string atBound = reply + std::string(kMax - reply.size(), ' ');
+    server.SetVersionReply(atBound);
+    EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+    EXPECT_EQ(VersionInfo::onlineVersionInfo.size(), kMax);
+
+    TestSupport::HttpServer endless;
+    endless.http().Get(R"(/endless/resource2\.php)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 << 10, ' ');
+            return sink.write(block.data(), block.size());  // until the client goes away
+        });
+    });
+    endless.Start();
+
+    struct Case {
+        const char* what;
+        std::function<void()> serve;
+    };
+    for (const Case& c : {Case{"one byte over, with its length", [&] { server.SetVersionReply(atBound + " "); }},
+                          Case{"endless, without a length",
+                               [&] { vm->urlConfig["downLoadServerUrl"] = endless.Base() + "endless/"; }}}) {
+        SCOPED_TRACE(c.what);
+        c.serve();
+        VersionInfo::onlineVersionInfo = "earlier";
+        messages.clear();
+        Engine::LogCapture log;
+        auto r = Run(vm->NeedUpdateClient());
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FALSE(r->has_value());  // none: the check failed
+        auto failed = Last(Msg::CheckVersionFailed);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(std::get<std::string>(failed->param.at(2)),
+                  "the version reply is longer than " + std::to_string(kMax) + " bytes");
+        EXPECT_EQ(VersionInfo::onlineVersionInfo, "earlier");
+        EXPECT_FALSE(log.Contains("Get Version Response: "));
+    }
 }
 
 TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
