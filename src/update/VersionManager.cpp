@@ -1,7 +1,6 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,7 +10,6 @@
 #include "engine/Md5.h"
 #include "engine/SafeFile.h"
 #include "engine/TextCompare.h"
-#include "engine/ThreadPool.h"
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
@@ -206,15 +204,7 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
         if (!ok) co_return false;
     }
 
-    const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
-    try {
-        fs::create_directories(versionFile.parent_path());
-        Engine::SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("cannot write the patch number: ") + e.what());
-        co_return false;
-    }
-    co_return true;
+    co_return co_await WritePatchNumber(VersionInfo::onlinePatchVer);
 }
 
 Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int64_t size, std::string md5Value) {
@@ -235,28 +225,49 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
 
     // One stream from the digest to the end of the extraction; the save file goes either way.
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
-    bool succ = co_await VerifyPackage(stream, packageName, md5Value);
-    if (succ) succ = co_await UnpackPackage(stream, packageName, root);
-    stream->close();
-    RemoveSaveFile(savePath);
-    co_return succ;
+    std::optional<MessageStruct> failure = co_await VerifyPackage(stream, packageName, md5Value);
+    if (!failure) failure = co_await UnpackPackage(stream, packageName, root);
+    co_await RemoveSaveFile(std::move(stream), savePath);
+    // The failure reaches the boot screen once the save file is gone and this run ends with it, so a
+    // retry the player asks for at once is not refused as a run still going.
+    if (failure) SendMessage(failure->e, std::move(failure->param));
+    co_return !failure;
 }
 
-void VersionManager::RemoveSaveFile(const std::string& savePath) {
-    // Unlinking a large archive frees its blocks for tens of milliseconds, so the main thread only
-    // renames it (the save path is free again at once, for the next run) and a pool thread unlinks.
-    static std::atomic<unsigned> removals{0};
-    const std::string doomed = savePath + ".del" + std::to_string(removals++);
-    std::error_code ec;
-    fs::rename(savePath, doomed, ec);
-    if (ec) {
-        fs::remove(savePath, ec);
-        return;
-    }
-    Engine::ThreadPool::Shared().Enqueue([doomed] {
-        std::error_code ignored;
-        fs::remove(doomed, ignored);
+Engine::Routine<> VersionManager::RemoveSaveFile(std::shared_ptr<std::ifstream> stream, std::string savePath) {
+    // Freeing the blocks of a large archive, or only renaming it on a busy disk, can hold a frame for
+    // tens of milliseconds: a job closes and deletes it, and the next run starts once the path is free.
+    auto job = UpdateServices::StartJob([stream = std::move(stream), savePath] {
+        stream->close();
+        std::error_code ec;
+        if (!fs::remove(savePath, ec) && ec) Engine::Log::Error("cannot delete " + savePath + ": " + ec.message());
     });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+}
+
+Engine::Routine<bool> VersionManager::WritePatchNumber(int32_t number) {
+    // The number says the archives are on the disk, so it is written through to the disk itself, and
+    // that flush waits for whatever else the disk is doing: never on the main thread.
+    struct Outcome {
+        bool written = false;
+        std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
+    auto job = UpdateServices::StartJob([outcome, versionFile, number] {
+        try {
+            fs::create_directories(versionFile.parent_path());
+            Engine::SafeFile::WriteAllText(versionFile, std::to_string(number));
+            outcome->written = true;
+        } catch (const std::exception& e) {
+            outcome->error = e.what();
+        }
+    });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+    // A job that never ran (the shell is quitting) wrote nothing either.
+    if (!outcome->written)
+        Engine::Log::Error("cannot write the patch number: " + (outcome->error.empty() ? std::string("the job did not run") : outcome->error));
+    co_return outcome->written;
 }
 
 Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, int64_t size, std::string savePath) {
@@ -373,32 +384,30 @@ Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::st
     co_return Attempt::Failed;
 }
 
-Engine::Routine<bool> VersionManager::VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
-                                                    std::string md5Value) {
+Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::VerifyPackage(
+    std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value) {
     // The digest of a large archive is computed off the main thread. The plan must give lower-case
     // digits: the comparison is exact.
     auto computed = std::make_shared<std::string>();
     auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Engine::Md5::Of(*stream, Engine::Md5::Case::Lower); });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
-    if (!digestJob->error() && *computed == md5Value) co_return true;
+    if (!digestJob->error() && *computed == md5Value) co_return std::nullopt;
     Engine::Log::Error("MD5 Not Equal");
-    SendMessage(Message::ZipError, {packageName, md5Value, *computed});
-    co_return false;
+    co_return MessageStruct(Message::ZipError, {packageName, md5Value, *computed});
 }
 
-Engine::Routine<bool> VersionManager::UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
-                                                    std::string root) {
+Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::UnpackPackage(
+    std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root) {
     TrackHotfixUnzipStart();
     auto job = LuaUnzipHelper::StartUnzipJob(stream, root, [](float p) { SendMessage(Message::Unzip, {p}); });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
-    bool succ = true;
+    std::optional<MessageStruct> failure;
     if (auto error = job->error()) {
-        succ = false;
         Engine::Log::Error("Unzip Error: " + *error);
-        SendMessage(Message::UnzipFailed, {packageName, *error});
+        failure.emplace(Message::UnzipFailed, std::vector<Param>{packageName, *error});
     }
     TrackHotfixUnzipEnd();
-    co_return succ;
+    co_return failure;
 }
 
 void VersionManager::CheckCanDownload() {

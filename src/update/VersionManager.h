@@ -98,15 +98,20 @@ public:
 
 private:
     enum class Attempt { Succeeded, Failed, NoSaveFile };
-    // The save file leaves its path at once; its blocks are freed off the main thread.
-    static void RemoveSaveFile(const std::string& savePath);
+    // The end of an archive and of a plan, on jobs: closing and deleting the save file, and writing
+    // the patch number file (true when it was written).
+    static Engine::Routine<> RemoveSaveFile(std::shared_ptr<std::ifstream> stream, std::string savePath);
+    static Engine::Routine<bool> WritePatchNumber(int32_t number);
     // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
-    // the extraction into the hot-update root.
+    // the extraction into the hot-update root. The last two give the failure's message, sent once the
+    // save file is gone.
     Engine::Routine<bool> DownloadPackage(std::string packageName, int64_t size, std::string savePath);
     Engine::Routine<Attempt> DownloadAttempt(std::string packageName, int64_t size, std::string savePath,
                                              std::function<void(float progress, float speed)> onProgress);
-    Engine::Routine<bool> VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value);
-    Engine::Routine<bool> UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root);
+    Engine::Routine<std::optional<MessageStruct>> VerifyPackage(std::shared_ptr<std::ifstream> stream,
+                                                                std::string packageName, std::string md5Value);
+    Engine::Routine<std::optional<MessageStruct>> UnpackPackage(std::shared_ptr<std::ifstream> stream,
+                                                                std::string packageName, std::string root);
 
     void ReadUrlConfig();
     bool urlConfigRead_ = false;
