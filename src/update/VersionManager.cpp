@@ -200,14 +200,20 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
     for (size_t i = start; i < reply.resources.size(); ++i) {
         const PatchResource& r = reply.resources[i];
         curDownLoadSize = r.size;
-        bool ok = co_await UpdatePackage(r.file, r.size, r.md5);
+        // The last archive's clean-up job writes the number too: one job, one frame, for the end.
+        const bool last = i + 1 == reply.resources.size();
+        bool ok = co_await ApplyPackage(r.file, r.size, r.md5, last ? std::optional<int32_t>(VersionInfo::onlinePatchVer) : std::nullopt);
         if (!ok) co_return false;
     }
-
-    co_return co_await WritePatchNumber(VersionInfo::onlinePatchVer);
+    co_return true;
 }
 
 Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int64_t size, std::string md5Value) {
+    co_return co_await ApplyPackage(std::move(packageName), size, std::move(md5Value), std::nullopt);
+}
+
+Engine::Routine<bool> VersionManager::ApplyPackage(std::string packageName, int64_t size, std::string md5Value,
+                                                   std::optional<int32_t> patchNumber) {
     const std::string root = UpdateServices::LUA_HOTFIX_PATH();
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -227,43 +233,39 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
     std::optional<MessageStruct> failure = co_await VerifyPackage(stream, packageName, md5Value);
     if (!failure) failure = co_await UnpackPackage(stream, packageName, root);
-    co_await RemoveSaveFile(std::move(stream), savePath);
+    const bool written = co_await FinishPackage(std::move(stream), savePath, failure ? std::nullopt : patchNumber);
     // The failure reaches the boot screen once the save file is gone and this run ends with it, so a
     // retry the player asks for at once is not refused as a run still going.
     if (failure) SendMessage(failure->e, std::move(failure->param));
-    co_return !failure;
+    co_return !failure && written;
 }
 
-Engine::Routine<> VersionManager::RemoveSaveFile(std::shared_ptr<std::ifstream> stream, std::string savePath) {
-    // Freeing the blocks of a large archive, or only renaming it on a busy disk, can hold a frame for
-    // tens of milliseconds: a job closes and deletes it, and the next run starts once the path is free.
-    auto job = UpdateServices::StartJob([stream = std::move(stream), savePath] {
-        stream->close();
-        std::error_code ec;
-        if (!fs::remove(savePath, ec) && ec) Engine::Log::Error("cannot delete " + savePath + ": " + ec.message());
-    });
-    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
-}
-
-Engine::Routine<bool> VersionManager::WritePatchNumber(int32_t number) {
-    // The number says the archives are on the disk, so it is written through to the disk itself, and
-    // that flush waits for whatever else the disk is doing: never on the main thread.
+Engine::Routine<bool> VersionManager::FinishPackage(std::shared_ptr<std::ifstream> stream, std::string savePath,
+                                                    std::optional<int32_t> patchNumber) {
+    // Freeing the blocks of a large archive, even renaming it, and the flush that puts the patch
+    // number on the disk wait for whatever else the disk is doing: tens of milliseconds on a busy
+    // one. A job does them; the next run starts once the save path is free.
     struct Outcome {
         bool written = false;
         std::string error;
     };
     auto outcome = std::make_shared<Outcome>();
     const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
-    auto job = UpdateServices::StartJob([outcome, versionFile, number] {
+    auto job = UpdateServices::StartJob([stream = std::move(stream), savePath, outcome, versionFile, patchNumber] {
+        stream->close();
+        std::error_code ec;
+        if (!fs::remove(savePath, ec) && ec) Engine::Log::Error("cannot delete " + savePath + ": " + ec.message());
+        if (!patchNumber) return;
         try {
             fs::create_directories(versionFile.parent_path());
-            Engine::SafeFile::WriteAllText(versionFile, std::to_string(number));
+            Engine::SafeFile::WriteAllText(versionFile, std::to_string(*patchNumber));
             outcome->written = true;
         } catch (const std::exception& e) {
             outcome->error = e.what();
         }
     });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+    if (!patchNumber) co_return true;
     // A job that never ran (the shell is quitting) wrote nothing either.
     if (!outcome->written)
         Engine::Log::Error("cannot write the patch number: " + (outcome->error.empty() ? std::string("the job did not run") : outcome->error));

@@ -98,10 +98,13 @@ public:
 
 private:
     enum class Attempt { Succeeded, Failed, NoSaveFile };
-    // The end of an archive and of a plan, on jobs: closing and deleting the save file, and writing
-    // the patch number file (true when it was written).
-    static Engine::Routine<> RemoveSaveFile(std::shared_ptr<std::ifstream> stream, std::string savePath);
-    static Engine::Routine<bool> WritePatchNumber(int32_t number);
+    // UpdatePackage, and after the plan's last archive the patch number file written with `patchNumber`.
+    Engine::Routine<bool> ApplyPackage(std::string packageName, int64_t size, std::string md5Value,
+                                       std::optional<int32_t> patchNumber);
+    // The end of an archive, on a job: closes and deletes the save file, then writes the patch number
+    // when one is given. False when a number was given and not written.
+    static Engine::Routine<bool> FinishPackage(std::shared_ptr<std::ifstream> stream, std::string savePath,
+                                               std::optional<int32_t> patchNumber);
     // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
     // the extraction into the hot-update root. The last two give the failure's message, sent once the
     // save file is gone.

@@ -307,18 +307,15 @@ TEST_F(VersionManagerTest, TheSaveFileAndThePatchNumberAreHandledOnJobsOnly) {
     held[1]->Run();  // the extraction
     EXPECT_TRUE(ReadFile(Root() / "res/a.bin") == data);
 
-    // Whatever the frames do meanwhile, the save file and the number wait for their jobs.
+    // Whatever the frames do meanwhile, the save file and the number wait for their job.
     ASSERT_TRUE(framesUntilJob(3)) << "the save file is not deleted on a job";
     rt->StepFrames(3);
     EXPECT_TRUE(fs::exists(save));
+    EXPECT_FALSE(fs::exists(VersionFile()));
+    EXPECT_FALSE(done);
     EXPECT_EQ(held.size(), 3u);
     held[2]->Run();
     EXPECT_FALSE(fs::exists(save));
-    ASSERT_TRUE(framesUntilJob(4)) << "the patch number is not written on a job";
-    rt->StepFrames(3);
-    EXPECT_FALSE(fs::exists(VersionFile()));
-    EXPECT_FALSE(done);
-    held[3]->Run();
     EXPECT_EQ(ReadFile(VersionFile()), "2");
     rt->StepFrames(1);
     EXPECT_TRUE(done);
