@@ -1,7 +1,7 @@
 // Applying a patch archive the way the boot does it: the patch plan of the version manager has its
 // archive routine download into the save file, hash it and unpack it on jobs while frames are paced
-// at 60 a second, delete the save file and write the patch number. Next to it, in alternating runs, curl + md5sum + unzip + rm on
-// the same archive from the same server. Time is wall time from start to result; CPU counts every
+// at 60 a second, delete the save file and write the patch number. Next to it, in alternating runs,
+// curl + md5sum + unzip + rm on the same archive from the same server. Time is wall time from start to result; CPU counts every
 // thread of this process (server, network thread, jobs) and, for the anchor, its child processes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
