@@ -201,8 +201,9 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
         const PatchResource& r = reply.resources[i];
         curDownLoadSize = r.size;
         // The last archive's clean-up job writes the number too: one job, one frame, for the end.
-        const bool last = i + 1 == reply.resources.size();
-        bool ok = co_await ApplyPackage(r.file, r.size, r.md5, last ? std::optional<int32_t>(VersionInfo::onlinePatchVer) : std::nullopt);
+        std::optional<int32_t> number;
+        if (i + 1 == reply.resources.size()) number = VersionInfo::onlinePatchVer;
+        bool ok = co_await ApplyPackage(r.file, r.size, r.md5, number);
         if (!ok) co_return false;
     }
     co_return true;
@@ -268,7 +269,8 @@ Engine::Routine<bool> VersionManager::FinishPackage(std::shared_ptr<std::ifstrea
     if (!patchNumber) co_return true;
     // A job that never ran (the shell is quitting) wrote nothing either.
     if (!outcome->written)
-        Engine::Log::Error("cannot write the patch number: " + (outcome->error.empty() ? std::string("the job did not run") : outcome->error));
+        Engine::Log::Error("cannot write the patch number: " +
+                           (outcome->error.empty() ? std::string("the job did not run") : outcome->error));
     co_return outcome->written;
 }
 

@@ -164,7 +164,7 @@ std::string Blob(size_t n, int seed) {
     return s;
 }
 
-// A job the test runs itself, on its own thread, when it chooses to.
+// A job the test runs itself, on the test's thread, when it chooses to.
 class HeldJob : public UpdateJob {
 public:
     explicit HeldJob(std::function<void()> body) : body_(std::move(body)) {}
