@@ -1,7 +1,7 @@
-// Applying a patch archive the way the boot does it: the archive routine of the version manager
-// downloads into the save file, hashes it and unpacks it on jobs while frames are paced at 60 a
-// second, then deletes the save file. Next to it, in alternating runs, curl + md5sum + unzip + rm on
-// the same archive from the same server. Time is wall time from start to result; CPU counts every
+// Applying a patch archive the way the boot does it: the patch plan of the version manager has its
+// archive routine download into the save file, hash it and unpack it on jobs while frames are paced
+// at 60 a second, delete the save file and write the patch number. Next to it, in alternating runs,
+// curl + md5sum + unzip + rm on the same archive from the same server. Time is wall time from start to result; CPU counts every
 // thread of this process (server, network thread, jobs) and, for the anchor, its child processes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -86,14 +86,15 @@ Archive& ArchiveOf(int mib) {
 }
 
 struct Outcome {
-    double wall = 0, cpu = 0, longestFrame = 0;
+    double wall = 0, cpu = 0, longestFrame = 0, lastFrame = 0;  // lastFrame: the one the plan ends in
     int frames = 0, slowFrames = 0;  // all frames, and those over 20 ms
     bool ok = false;
 };
 
 Engine::Routine<> Drive(Engine::Routine<bool> r, std::optional<bool>* out) { *out = co_await std::move(r); }
 
-// One run of the archive routine in a fresh runtime, frames paced as the product paces them.
+// One run of the patch plan with this one archive in a fresh runtime, frames paced as the product
+// paces them.
 Outcome ShellApply(Archive& a) {
     const fs::path data = a.dir / "shell";
     fs::remove_all(data);
@@ -103,15 +104,14 @@ Outcome ShellApply(Archive& a) {
     rt.app().packagePath = (a.dir / "package").string();
     auto* vm = Engine::SceneObject::Create("GameManager")->AddComponent<HostFramework::VersionManager>();
     rt.Step(kFrame);  // its Start reads the URL configuration
-    vm->urlConfig["downLoadUrl"] = a.server.FilesUrl();
-    HostFramework::VersionInfo::onlinePatchVer = 1;
-    HostFramework::VersionManager::curDownLoadSize = a.size;
+    HostFramework::VersionInfo::localPatchVer = 1;
+    HostFramework::VersionInfo::onlineVersionInfo = a.server.Reply(1, 2, {{"patch.zip", a.md5}});
 
     Outcome o;
     std::optional<bool> result;
     const double cpu0 = CpuSeconds();
     const auto start = Clock::now();
-    vm->StartRoutine(Drive(vm->UpdatePackage("patch.zip", a.size, a.md5), &result));
+    vm->StartRoutine(Drive(vm->UpdateVersion(), &result));
     const auto giveUp = start + std::chrono::seconds(120);
     while (!result && Clock::now() < giveUp) {
         const auto frameStart = Clock::now();
@@ -119,13 +119,15 @@ Outcome ShellApply(Archive& a) {
         const auto frameEnd = Clock::now();
         const double took = std::chrono::duration<double>(frameEnd - frameStart).count();
         o.longestFrame = std::max(o.longestFrame, took);
+        o.lastFrame = took;
         ++o.frames;
         if (took > 0.020) ++o.slowFrames;
         std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
     }
     o.wall = std::chrono::duration<double>(Clock::now() - start).count();
     o.cpu = CpuSeconds() - cpu0;
-    o.ok = result && *result && !fs::exists(data / "patch.zip1");
+    o.ok = result && *result && !fs::exists(data / "patch.zip2") &&
+           TestSupport::ReadFile(data / "data/data/res/version.txt") == "2";
     return o;
 }
 
@@ -151,7 +153,7 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
     HostFramework::UpdateServices::dispatch = [](const std::string&, std::any) {};
     HostFramework::UpdateServices::track = [](const std::string&, bool) {};
     std::vector<double> shellWall, shellCpu, toolsWall, toolsCpu, ratio;
-    double longest = 0;
+    double longest = 0, last = 0;
     int frames = 0, slowFrames = 0;
     bool shellFirst = true;
     for (auto _ : state) {
@@ -167,6 +169,7 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
         toolsWall.push_back(t.wall), toolsCpu.push_back(t.cpu);
         ratio.push_back(s.wall / t.wall);
         longest = std::max(longest, s.longestFrame);
+        last = std::max(last, s.lastFrame);
         frames += s.frames;
         slowFrames += s.slowFrames;
     }
@@ -176,7 +179,8 @@ void BM_PatchApplyFramePaced(benchmark::State& state) {
     state.counters["anchor_ms"] = BenchPaired::Median(toolsWall) * 1e3;
     state.counters["anchor_cpu_ms"] = BenchPaired::Median(toolsCpu) * 1e3;
     state.counters["ratio"] = BenchPaired::Median(ratio);
-    state.counters["longest_frame_ms"] = longest * 1e3;
+    state.counters["longest_frame_ms"] = longest * 1e3;  // the plan's last frame included
+    state.counters["last_frame_ms"] = last * 1e3;
     state.counters["frames"] = frames;
     state.counters["frames_over_20ms"] = slowFrames;
     HostFramework::UpdateServices::busReady = nullptr;

@@ -120,12 +120,14 @@ def main(folder):
         add(f"patch apply {mib} MiB archive, 60 fps with jobs: time",
             f"curl+md5sum+unzip {fmt(a, ' ms', 0)} (cpu {fmt(acpu, ' ms', 0)})",
             f"{fmt(o, ' ms', 0)} (cpu {fmt(ocpu, ' ms', 0)})", fmt(r, "x"), "<= 1.25x", None if r is None else r <= 1.25)
-    longest = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "longest_frame_ms")
-    frames = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames")
-    slow = get("BM_PatchApplyFramePaced/128/iterations:4/real_time", "frames_over_20ms")
-    add("patch apply 128 MiB archive, 60 fps: longest frame", "16.7 ms frame",
-        f"{fmt(longest, ' ms', 1)} ({fmt(slow, '', 0)} of {fmt(frames, '', 0)} frames over 20 ms)",
-        fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
+    # The longest frame counts the one the plan ends in (written to the patch number), shown apart too.
+    for mib in (16, 64, 128):
+        name = f"BM_PatchApplyFramePaced/{mib}/iterations:4/real_time"
+        longest, last = get(name, "longest_frame_ms"), get(name, "last_frame_ms")
+        frames, slow = get(name, "frames"), get(name, "frames_over_20ms")
+        add(f"patch apply {mib} MiB archive, 60 fps: longest frame", "16.7 ms frame",
+            f"{fmt(longest, ' ms', 1)}, last {fmt(last, ' ms', 1)} ({fmt(slow, '', 0)} of {fmt(frames, '', 0)} frames over 20 ms)",
+            fmt(longest / 16.667 if longest else None, "x"), "<= 20 ms", None if longest is None else longest <= 20)
 
     boot = get("BM_FramesToInitOK/iterations:20", "frames_to_OnInitOK")
     boot_ms = get("BM_FramesToInitOK/iterations:20", "real_time")

@@ -5,3 +5,4 @@ set(UPDATE_ARCHIVE_MAX_BYTES "17179869184" CACHE STRING "largest archive size a 
 set(UPDATE_ARCHIVE_MAX_REDIRECTS "3" CACHE STRING "redirects an archive request follows before the attempt fails")
 set(UPDATE_ARCHIVE_SPEED_WINDOW_SECONDS "60" CACHE STRING "window over which an archive attempt's average speed is measured")
 set(UPDATE_ARCHIVE_MIN_BYTES_PER_SECOND "1024" CACHE STRING "average speed over the window below which an archive attempt counts as stalled")
+set(UPDATE_VERSION_REPLY_MAX_BYTES "1048576" CACHE STRING "longest version reply the client reads; a longer one fails the version query")

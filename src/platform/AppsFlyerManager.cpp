@@ -28,8 +28,17 @@ void AppsFlyerManager::LogCustomEvent(const std::string& eventName) {
 }
 
 void AppsFlyerManager::LogCustomEventWithParams(const std::string& eventName, const std::optional<std::string>& paramsJson) {
+    SendWithParams(eventName, paramsJson, EventParamText::Shown::ByLength);
+}
+
+void AppsFlyerManager::LogFunnelEventWithParams(const std::string& eventName, const std::optional<std::string>& paramsJson) {
+    SendWithParams(eventName, paramsJson, EventParamText::Shown::AsWritten);
+}
+
+void AppsFlyerManager::SendWithParams(const std::string& eventName, const std::optional<std::string>& paramsJson,
+                                      EventParamText::Shown shown) {
     auto params = EventParamText::Parse(paramsJson);
-    Engine::Log::Info("AppsFlyerLog " + eventName + ": " + EventParamText::Describe(params));
+    Engine::Log::Info("AppsFlyerLog " + eventName + ": " + EventParamText::Describe(params, shown));
     Sdk::Services::Get().appsFlyer().SendEvent(eventName, params);
 }
 

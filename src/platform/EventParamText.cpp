@@ -39,9 +39,10 @@ Sdk::EventParams EventParamText::Parse(const std::optional<std::string>& json) {
     return out;
 }
 
-std::string EventParamText::Describe(const Sdk::EventParams& params) {
+std::string EventParamText::Describe(const Sdk::EventParams& params, Shown shown) {
     std::string out;
-    for (const auto& [name, value] : params) out += " (" + name + " , " + std::to_string(value.size()) + " bytes)";
+    for (const auto& [name, value] : params)
+        out += " (" + name + " , " + (shown == Shown::AsWritten ? value : std::to_string(value.size()) + " bytes") + ")";
     return out;
 }
 

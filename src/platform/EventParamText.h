@@ -21,9 +21,12 @@ public:
     static std::optional<std::string> Funnel(const std::optional<std::string>& key,
                                              const std::optional<std::string>& value, int32_t ms);
 
-    // " (name , N bytes)" for each parameter: what the log may show of parameters that can carry
-    // personal data.
-    static std::string Describe(const Sdk::EventParams& params);
+    // How a log line shows parameter values: by length, for values that come from outside (they can
+    // carry personal data), or as written, for the system's own fixed texts (the funnel's stage
+    // names and times).
+    enum class Shown { ByLength, AsWritten };
+    // " (name , N bytes)" or " (name , value)" for each parameter.
+    static std::string Describe(const Sdk::EventParams& params, Shown shown = Shown::ByLength);
 
     struct Purchase {
         float price = 0;

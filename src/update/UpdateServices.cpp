@@ -101,7 +101,7 @@ void UpdateServices::Track(const std::string& stage, bool waiting, bool toAttrib
     if (waiting) firebase->LogCustomEventWithParamsUseCoroutine("hotfix", param);
     else firebase->LogCustomEventWithParams("hotfix", param);
     if (toAttribution)
-        if (auto* af = AppsFlyerManager::GetInstance()) af->LogCustomEventWithParams("hotfix", param);
+        if (auto* af = AppsFlyerManager::GetInstance()) af->LogFunnelEventWithParams("hotfix", param);
 }
 
 bool UpdateServices::BusReady() {

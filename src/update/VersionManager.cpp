@@ -1,7 +1,6 @@
 #include "update/VersionManager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,7 +10,6 @@
 #include "engine/Md5.h"
 #include "engine/SafeFile.h"
 #include "engine/TextCompare.h"
-#include "engine/ThreadPool.h"
 #include "engine/Runtime.h"
 #include "engine/WebDownloadHandler.h"
 #include "engine/WebRequest.h"
@@ -44,6 +42,29 @@ std::string TextOf(const nlohmann::json& obj, const char* key) {
 }
 
 double RealNow() { return Engine::Runtime::Current().clock().realtimeSinceStartup; }
+
+// The version reply in memory up to a bound. A reply announced or found longer stops its transfer;
+// the check then fails, and nothing of the reply is kept or logged.
+class BoundedReply : public Engine::DownloadHandlerBuffer {
+public:
+    explicit BoundedReply(uint64_t limit) : limit_(limit) {}
+    void ReceiveContentLength(uint64_t length) override {
+        if (length > limit_) tooLong_ = true;
+        else DownloadHandlerBuffer::ReceiveContentLength(length);
+    }
+    bool ReceiveData(const uint8_t* data, size_t length) override {
+        if (tooLong_ || length > limit_ - GetData().size()) {
+            tooLong_ = true;
+            return false;
+        }
+        return DownloadHandlerBuffer::ReceiveData(data, length);
+    }
+    bool TooLong() const { return tooLong_; }
+
+private:
+    uint64_t limit_;
+    bool tooLong_ = false;
+};
 
 void CheckVersionFailed(const std::string& url, int64_t status, const std::string& error) {
     Engine::Log::Error("Get info failed, server url:" + url + "\n response code: " + std::to_string(status) +
@@ -111,13 +132,18 @@ Engine::Routine<std::optional<bool>> VersionManager::NeedUpdateClient() {
 
     TrackHotfixVersionRetrieveStart();
     auto request = Engine::WebRequest::Get(url);
-    auto body = std::make_shared<Engine::DownloadHandlerBuffer>();
+    auto body = std::make_shared<BoundedReply>(static_cast<uint64_t>(UpdateSettings::VersionReplyMaxBytes));
     request->SetDownloadHandler(body);
     request->SetTimeout(20);
     request->Send();
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(request));
 
     const int64_t status = request->responseCode();
+    if (body->TooLong()) {
+        CheckVersionFailed(url, status, "the version reply is longer than " +
+                                            std::to_string(UpdateSettings::VersionReplyMaxBytes) + " bytes");
+        co_return std::nullopt;
+    }
     if (request->result() == Engine::WebRequest::Result::Success) {
         const std::string text(body->GetText());
         Engine::Log::Info("Get Version Response: " + text);
@@ -174,22 +200,21 @@ Engine::Routine<bool> VersionManager::UpdateVersion() {
     for (size_t i = start; i < reply.resources.size(); ++i) {
         const PatchResource& r = reply.resources[i];
         curDownLoadSize = r.size;
-        bool ok = co_await UpdatePackage(r.file, r.size, r.md5);
+        // The last archive's clean-up job writes the number too: one job, one frame, for the end.
+        std::optional<int32_t> number;
+        if (i + 1 == reply.resources.size()) number = VersionInfo::onlinePatchVer;
+        bool ok = co_await ApplyPackage(r.file, r.size, r.md5, number);
         if (!ok) co_return false;
-    }
-
-    const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
-    try {
-        fs::create_directories(versionFile.parent_path());
-        Engine::SafeFile::WriteAllText(versionFile, std::to_string(VersionInfo::onlinePatchVer));
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("cannot write the patch number: ") + e.what());
-        co_return false;
     }
     co_return true;
 }
 
 Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int64_t size, std::string md5Value) {
+    co_return co_await ApplyPackage(std::move(packageName), size, std::move(md5Value), std::nullopt);
+}
+
+Engine::Routine<bool> VersionManager::ApplyPackage(std::string packageName, int64_t size, std::string md5Value,
+                                                   std::optional<int32_t> patchNumber) {
     const std::string root = UpdateServices::LUA_HOTFIX_PATH();
     std::error_code ec;
     fs::create_directories(root, ec);
@@ -207,28 +232,46 @@ Engine::Routine<bool> VersionManager::UpdatePackage(std::string packageName, int
 
     // One stream from the digest to the end of the extraction; the save file goes either way.
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
-    bool succ = co_await VerifyPackage(stream, packageName, md5Value);
-    if (succ) succ = co_await UnpackPackage(stream, packageName, root);
-    stream->close();
-    RemoveSaveFile(savePath);
-    co_return succ;
+    std::optional<MessageStruct> failure = co_await VerifyPackage(stream, packageName, md5Value);
+    if (!failure) failure = co_await UnpackPackage(stream, packageName, root);
+    const bool written = co_await FinishPackage(std::move(stream), savePath, failure ? std::nullopt : patchNumber);
+    // The failure reaches the boot screen once the save file is gone and this run ends with it, so a
+    // retry the player asks for at once is not refused as a run still going.
+    if (failure) SendMessage(failure->e, std::move(failure->param));
+    co_return !failure && written;
 }
 
-void VersionManager::RemoveSaveFile(const std::string& savePath) {
-    // Unlinking a large archive frees its blocks for tens of milliseconds, so the main thread only
-    // renames it (the save path is free again at once, for the next run) and a pool thread unlinks.
-    static std::atomic<unsigned> removals{0};
-    const std::string doomed = savePath + ".del" + std::to_string(removals++);
-    std::error_code ec;
-    fs::rename(savePath, doomed, ec);
-    if (ec) {
-        fs::remove(savePath, ec);
-        return;
-    }
-    Engine::ThreadPool::Shared().Enqueue([doomed] {
-        std::error_code ignored;
-        fs::remove(doomed, ignored);
+Engine::Routine<bool> VersionManager::FinishPackage(std::shared_ptr<std::ifstream> stream, std::string savePath,
+                                                    std::optional<int32_t> patchNumber) {
+    // Freeing the blocks of a large archive, even renaming it, and the flush that puts the patch
+    // number on the disk wait for whatever else the disk is doing: tens of milliseconds on a busy
+    // one. A job does them; the next run starts once the save path is free.
+    struct Outcome {
+        bool written = false;
+        std::string error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const fs::path versionFile = UpdateServices::LUA_HOTFIX_PATH() + GetVersionTextPath();
+    auto job = UpdateServices::StartJob([stream = std::move(stream), savePath, outcome, versionFile, patchNumber] {
+        stream->close();
+        std::error_code ec;
+        if (!fs::remove(savePath, ec) && ec) Engine::Log::Error("cannot delete " + savePath + ": " + ec.message());
+        if (!patchNumber) return;
+        try {
+            fs::create_directories(versionFile.parent_path());
+            Engine::SafeFile::WriteAllText(versionFile, std::to_string(*patchNumber));
+            outcome->written = true;
+        } catch (const std::exception& e) {
+            outcome->error = e.what();
+        }
     });
+    co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
+    if (!patchNumber) co_return true;
+    // A job that never ran (the shell is quitting) wrote nothing either.
+    if (!outcome->written)
+        Engine::Log::Error("cannot write the patch number: " +
+                           (outcome->error.empty() ? std::string("the job did not run") : outcome->error));
+    co_return outcome->written;
 }
 
 Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, int64_t size, std::string savePath) {
@@ -345,32 +388,30 @@ Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::st
     co_return Attempt::Failed;
 }
 
-Engine::Routine<bool> VersionManager::VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
-                                                    std::string md5Value) {
+Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::VerifyPackage(
+    std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value) {
     // The digest of a large archive is computed off the main thread. The plan must give lower-case
     // digits: the comparison is exact.
     auto computed = std::make_shared<std::string>();
     auto digestJob = UpdateServices::StartJob([stream, computed] { *computed = Engine::Md5::Of(*stream, Engine::Md5::Case::Lower); });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(digestJob));
-    if (!digestJob->error() && *computed == md5Value) co_return true;
+    if (!digestJob->error() && *computed == md5Value) co_return std::nullopt;
     Engine::Log::Error("MD5 Not Equal");
-    SendMessage(Message::ZipError, {packageName, md5Value, *computed});
-    co_return false;
+    co_return MessageStruct(Message::ZipError, {packageName, md5Value, *computed});
 }
 
-Engine::Routine<bool> VersionManager::UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName,
-                                                    std::string root) {
+Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::UnpackPackage(
+    std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root) {
     TrackHotfixUnzipStart();
     auto job = LuaUnzipHelper::StartUnzipJob(stream, root, [](float p) { SendMessage(Message::Unzip, {p}); });
     co_await Engine::WaitFor(std::shared_ptr<const Engine::Waitable>(job));
-    bool succ = true;
+    std::optional<MessageStruct> failure;
     if (auto error = job->error()) {
-        succ = false;
         Engine::Log::Error("Unzip Error: " + *error);
-        SendMessage(Message::UnzipFailed, {packageName, *error});
+        failure.emplace(Message::UnzipFailed, std::vector<Param>{packageName, *error});
     }
     TrackHotfixUnzipEnd();
-    co_return succ;
+    co_return failure;
 }
 
 void VersionManager::CheckCanDownload() {

@@ -99,15 +99,23 @@ public:
 
 private:
     enum class Attempt { Succeeded, Failed, NoSaveFile };
-    // The save file leaves its path at once; its blocks are freed off the main thread.
-    static void RemoveSaveFile(const std::string& savePath);
+    // UpdatePackage, and after the plan's last archive the patch number file written with `patchNumber`.
+    Engine::Routine<bool> ApplyPackage(std::string packageName, int64_t size, std::string md5Value,
+                                       std::optional<int32_t> patchNumber);
+    // The end of an archive, on a job: closes and deletes the save file, then writes the patch number
+    // when one is given. False when a number was given and not written.
+    static Engine::Routine<bool> FinishPackage(std::shared_ptr<std::ifstream> stream, std::string savePath,
+                                               std::optional<int32_t> patchNumber);
     // The steps of UpdatePackage: the attempts with their retries, one attempt, the digest test,
-    // the extraction into the hot-update root.
+    // the extraction into the hot-update root. The last two give the failure's message, sent once the
+    // save file is gone.
     Engine::Routine<bool> DownloadPackage(std::string packageName, int64_t size, std::string savePath);
     Engine::Routine<Attempt> DownloadAttempt(std::string packageName, int64_t size, std::string savePath,
                                              std::function<void(float progress, float speed)> onProgress);
-    Engine::Routine<bool> VerifyPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string md5Value);
-    Engine::Routine<bool> UnpackPackage(std::shared_ptr<std::ifstream> stream, std::string packageName, std::string root);
+    Engine::Routine<std::optional<MessageStruct>> VerifyPackage(std::shared_ptr<std::ifstream> stream,
+                                                                std::string packageName, std::string md5Value);
+    Engine::Routine<std::optional<MessageStruct>> UnpackPackage(std::shared_ptr<std::ifstream> stream,
+                                                                std::string packageName, std::string root);
 
     void ReadUrlConfig();
     bool urlConfigRead_ = false;

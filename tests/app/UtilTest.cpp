@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "app/AppSettings.h"
@@ -15,13 +14,6 @@
 #include "support/TempDir.h"
 
 using namespace HostFramework;
-
-namespace {
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-}  // namespace
 
 TEST(UtilTest, DigestsInTheirTwoTextForms) {
     TestSupport::TempDir dir;
@@ -35,9 +27,22 @@ TEST(UtilTest, DigestsInTheirTwoTextForms) {
     std::istringstream stream("skipThe quick brown fox jumps over the lazy dog");
     stream.seekg(4);
     EXPECT_EQ(Util::ComputeMD5(stream), "9E107D9D372BB6826BD81D3542A419D6") << "from the current position";
+}
 
-    EXPECT_EQ(Util::GenTransSign("msg", "en"), Upper(Util::md5(std::string(AppSettings::SignSalt) + "_msg_en")));
-    EXPECT_EQ(std::string(AppSettings::SignSalt).size(), 19u);
+TEST(UtilTest, TranslationSignatureKnownAnswers) {
+    // The answers belong to the salt of the test build; a build with its own salt has its own.
+    constexpr std::string_view kTestSalt = "k4Rr8uYe1WqZ0pLm3Ns";
+    if (std::string_view(AppSettings::SignSalt) != kTestSalt) GTEST_SKIP() << "built with another salt";
+    // Each answer was computed outside this code, with
+    //   printf '%s' 'k4Rr8uYe1WqZ0pLm3Ns_<msg>_<lang>' | md5sum | tr a-f A-F
+    // (the third with the UTF-8 bytes of "Grüße, Welt").
+    struct Case {
+        std::string_view msg, lang, sign;
+    };
+    for (const Case& c : {Case{"msg", "en", "AD78BA016D09F5C74AEF446E07D5E247"},
+                          Case{"", "", "6B4D8755A4407345441FBDB8479E565D"},
+                          Case{"Gr\xC3\xBC\xC3\x9F" "e, Welt", "zh-CN", "77D22B5A9669023D632FC2BB41B6ADF3"}})
+        EXPECT_EQ(Util::GenTransSign(c.msg, c.lang), c.sign) << c.msg << " / " << c.lang;
 }
 
 TEST(UtilTest, DigestFailures) {

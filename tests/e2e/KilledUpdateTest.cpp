@@ -1,7 +1,8 @@
 // A player's phone may kill the game at any moment of the hot update. Killed during the download, the
 // next start resumes the archive from its save file; killed while checking the digest, unpacking or
-// writing the patch number, the next start checks and unpacks it again or finds it applied. Every
-// way the tree ends byte-identical to the patch with the right number and no temporary file.
+// before the patch number is written, the next start checks and unpacks it again. Each test proves
+// that its kill landed in the moment it names before it looks at the next start, and every way the
+// tree ends byte-identical to the patch with the right number and no temporary file.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -98,6 +99,54 @@ protected:
         }
     }
 
+    fs::path SaveFile() const { return dir / "data/1to2.zip2"; }
+    uintmax_t Total() const { return std::stoull(entry["size"].get<std::string>()); }
+    uintmax_t Saved() const {
+        std::error_code ec;
+        const auto n = fs::file_size(SaveFile(), ec);
+        return ec ? 0 : n;
+    }
+    bool NumberWritten() const { return fs::exists(dir / "data/data/data/res/version.txt"); }
+    // What the data folder shows of the moment a start died.
+    std::string Moment() const {
+        return "save file " + std::to_string(Saved()) + " of " + std::to_string(Total()) + " bytes, " +
+               std::to_string(Unpacked()) + " of " + std::to_string(kFiles) + " files unpacked, patch number " +
+               (NumberWritten() ? "written" : "not written");
+    }
+
+    // Starts the game on a fresh data folder and kills it as soon as `trigger` holds. A kill lands a
+    // little after its trigger, so where it landed is proved: the signal ended the process (it did
+    // not end by itself first), and the data folder shows the moment meant (`landed`). A kill that
+    // landed later is tried again, a few times at most; one that never lands fails the test.
+    template <class Trigger, class Landed>
+    void KillWhen(Trigger trigger, Landed landed) {
+        constexpr int kAttempts = 5;
+        std::string missed;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            std::error_code ec;
+            fs::remove_all(dir / "data", ec);
+            auto game = Launch("first-" + std::to_string(attempt) + ".log");
+            const bool triggered = Until(*game, [&] { return trigger(*game); });
+            game->Signal(SIGKILL);
+            game->Wait();
+            ASSERT_TRUE(triggered) << "the moment never came: " << Moment() << "\n" << game->Output();
+            ASSERT_EQ(game->TermSignal(), SIGKILL) << "the game ended before the kill\n" << game->Output();
+            if (landed()) return;
+            missed += "\n  attempt " + std::to_string(attempt) + ": " + Moment();
+        }
+        FAIL() << "no kill landed in the moment meant:" << missed;
+    }
+
+    // The next start on the same data folder, until the patch number is written; gives its output.
+    std::string Recover() {
+        auto game = Launch("second.log");
+        EXPECT_TRUE(Until(*game, [&] { return NumberWritten(); })) << game->Output();
+        game->Signal(SIGTERM);
+        game->Wait();
+        ExpectCompleteTree();
+        return game->Output();
+    }
+
     TestSupport::TempDir dir;
     nlohmann::json entry;
     TestSupport::UpdateServer server;
@@ -106,75 +155,57 @@ protected:
 }  // namespace
 
 TEST_F(KilledUpdate, KilledDuringTheDownloadResumesFromTheSaveFile) {
-    const fs::path save = dir / "data/1to2.zip2";
-    const auto total = static_cast<uintmax_t>(std::stoll(entry["size"].get<std::string>()));
-    {
-        auto game = Launch("first.log");
-        ASSERT_TRUE(Until(*game, [&] {
-            std::error_code ec;
-            auto size = fs::file_size(save, ec);
-            return !ec && size >= 1024 * 1024;
-        })) << game->Output();
-        game->Signal(SIGKILL);
-        game->Wait();
-    }
-    const auto kept = fs::file_size(save);
-    ASSERT_LT(kept, total);
-    EXPECT_FALSE(fs::exists(dir / "data/data/data/res/version.txt"));
+    ASSERT_NO_FATAL_FAILURE(KillWhen([&](auto&) { return Saved() >= 1024 * 1024; },
+                                     [&] { return Saved() >= 1024 * 1024 && Saved() < Total() && !NumberWritten(); }));
+    const auto kept = Saved();
+    const size_t before = server.Ranges().size();
+    ASSERT_EQ(server.Ranges().back(), "-");  // the killed start fetched from the beginning
 
     server.SetBlockDelay(std::chrono::milliseconds(0));
-    auto game = Launch("second.log");
-    ASSERT_TRUE(Until(*game, [&] { return fs::exists(dir / "data/data/data/res/version.txt"); })) << game->Output();
-    game->Signal(SIGTERM);
-    game->Wait();
+    Recover();
     auto ranges = server.Ranges();
-    ASSERT_EQ(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0], "-");  // none
-    // The save file may have grown a little after the size was read, never shrunk.
-    ASSERT_EQ(ranges[1].rfind("bytes=", 0), 0u) << ranges[1];
-    EXPECT_GE(std::stoull(ranges[1].substr(6)), kept);
-    ExpectCompleteTree();
+    ASSERT_EQ(ranges.size(), before + 1) << "one request fetches the rest";
+    EXPECT_EQ(ranges.back(), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(KilledUpdate, KilledWhileCheckingTheDigestChecksTheSaveFileAgain) {
+    server.SetBlockDelay(std::chrono::milliseconds(0));
+    // The digest test starts once the download is complete, and ends before the first file is unpacked.
+    ASSERT_NO_FATAL_FAILURE(KillWhen([](auto& game) { return game.Output().find("LoadingUI: Download complete") != std::string::npos; },
+                                     [&] { return Saved() == Total() && Unpacked() == 0 && !NumberWritten(); }));
+    const size_t before = server.Ranges().size();
+    const std::string output = Recover();
+    EXPECT_EQ(server.Ranges().size(), before) << "the complete save file is not fetched again";
+    EXPECT_NE(output.find("!!!Download Prepare Error: SizeLocal-" + std::to_string(Total())), std::string::npos) << output;
 }
 
 TEST_F(KilledUpdate, KilledWhileUnpackingUnpacksAgainOnTheNextStart) {
     server.SetBlockDelay(std::chrono::milliseconds(0));
-    size_t atKill = 0;
-    {
-        auto game = Launch("first.log");
-        ASSERT_TRUE(Until(*game, [&] { return Unpacked() > 0; })) << game->Output();
-        game->Signal(SIGKILL);
-        game->Wait();
-        atKill = Unpacked();
-    }
-    if (atKill < static_cast<size_t>(kFiles)) {
-        EXPECT_FALSE(fs::exists(dir / "data/data/data/res/version.txt"));
-    }
-
-    auto game = Launch("second.log");
-    ASSERT_TRUE(Until(*game, [&] { return fs::exists(dir / "data/data/data/res/version.txt"); })) << game->Output();
-    game->Signal(SIGTERM);
-    game->Wait();
-    ExpectCompleteTree();
+    ASSERT_NO_FATAL_FAILURE(KillWhen([&](auto&) { return Unpacked() > 0; }, [&] {
+        return Unpacked() > 0 && Unpacked() < static_cast<size_t>(kFiles) && Saved() == Total() && !NumberWritten();
+    }));
+    const size_t before = server.Ranges().size();
+    const std::string output = Recover();
+    EXPECT_EQ(server.Ranges().size(), before) << "the complete save file is not fetched again";
+    EXPECT_NE(output.find("!!!Download Prepare Error: SizeLocal-" + std::to_string(Total())), std::string::npos) << output;
 }
 
-TEST_F(KilledUpdate, KilledWhileCheckingTheDigestOrWritingThePatchNumberEndsComplete) {
+TEST_F(KilledUpdate, KilledBeforeThePatchNumberIsWrittenEndsComplete) {
     server.SetBlockDelay(std::chrono::milliseconds(0));
-    // Killed as soon as the line shows: the digest test starts after the download, and the flush and
-    // the patch number follow the last unpacked entry.
-    for (const char* moment : {"LoadingUI: Download complete", "LoadingUI: Unpacking resources:100.00%"}) {
-        SCOPED_TRACE(moment);
-        std::error_code ec;
-        fs::remove_all(dir / "data", ec);
-        {
-            auto game = Launch("first.log");
-            ASSERT_TRUE(Until(*game, [&] { return game->Output().find(moment) != std::string::npos; })) << game->Output();
-            game->Signal(SIGKILL);
-            game->Wait();
-        }
-        auto game = Launch("second.log");
-        ASSERT_TRUE(Until(*game, [&] { return fs::exists(dir / "data/data/data/res/version.txt"); })) << game->Output();
-        game->Signal(SIGTERM);
-        game->Wait();
-        ExpectCompleteTree();
+    // Every file is in place; the flush and the number follow the last unpacked entry.
+    ASSERT_NO_FATAL_FAILURE(KillWhen(
+        [](auto& game) { return game.Output().find("LoadingUI: Unpacking resources:100.00%") != std::string::npos; },
+        [&] { return Unpacked() == static_cast<size_t>(kFiles) && !NumberWritten(); }));
+    // The save file goes just before the number: a start that still finds it checks it again, one
+    // that does not fetches the archive again.
+    const bool saved = Saved() == Total();
+    const size_t before = server.Ranges().size();
+    Recover();
+    const auto ranges = server.Ranges();
+    if (saved) {
+        EXPECT_EQ(ranges.size(), before);
+    } else {
+        ASSERT_EQ(ranges.size(), before + 1);
+        EXPECT_EQ(ranges.back(), "-");
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/FirebaseManager.h"
 #include "platform/TrackConst.h"
 #include "support/PollUntil.h"
+#include "update/UpdateServices.h"
 
 using namespace HostFramework;
 
@@ -123,6 +124,24 @@ TEST_F(AnalyticsTest, ParameterTextsReachAllThreeServicesAlike) {
     EXPECT_EQ(afp.name, "af_purchase");
     EXPECT_EQ(afp.parameters, (Sdk::EventParams{{"af_content_id", "gem_pack"}, {"af_content_type", "gem_pack"},
                                                 {"af_revenue", "1.99"}, {"af_currency", "USD"}}));
+}
+
+TEST_F(AnalyticsTest, TheHostsFunnelStagesAreLoggedAsWrittenAndOtherValuesByLength) {
+    auto* fm = Firebase();
+    fm->Init();
+    auto* af = AppsFlyerManager::GetInstance();
+    Frames(2);
+    fm->ResetStartTime();
+    Advance(std::chrono::milliseconds(23));
+    UpdateServices::Track(TrackConst::CustomValueHotfixVersionRetrieve, false);
+    EXPECT_TRUE(log_.Contains("AppsFlyerLog hotfix:  (name , hotfix_version_retrieve) (time , 23)"));
+    ASSERT_FALSE(Events("appsflyer").empty());
+    EXPECT_EQ(Events("appsflyer").back().parameters, (Sdk::EventParams{{"name", "hotfix_version_retrieve"}, {"time", "23"}}));
+
+    // The same text from elsewhere (a script) may carry anything: by length.
+    af->LogCustomEventWithParams("hotfix", fm->GetTrackJsonStringParam("name", "player-4711"));
+    EXPECT_TRUE(log_.Contains("AppsFlyerLog hotfix:  (name , 11 bytes) (time , 2 bytes)"));
+    ExpectNeverLogged("player-4711");
 }
 
 TEST_F(AnalyticsTest, AppsFlyerStartsOnItsFirstFrameWithTheBuildCredentials) {

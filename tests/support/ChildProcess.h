@@ -63,6 +63,8 @@ public:
         }
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
+    // After Wait: the signal that ended the process, 0 when it exited by itself.
+    int TermSignal() const { return reaped_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     std::string Output() const {
         std::ifstream in(output_, std::ios::binary);
         std::ostringstream s;

@@ -14,6 +14,7 @@
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/WebRequest.h"
+#include "support/HttpServer.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"
 #include "support/UpdateServer.h"
@@ -163,6 +164,27 @@ std::string Blob(size_t n, int seed) {
     return s;
 }
 
+// A job the test runs itself, on the test's thread, when it chooses to.
+class HeldJob : public UpdateJob {
+public:
+    explicit HeldJob(std::function<void()> body) : body_(std::move(body)) {}
+    bool IsDone() const override { return done_; }
+    std::optional<std::string> error() const override { return error_; }
+    void Run() {
+        try {
+            body_();
+        } catch (const std::exception& e) {
+            error_ = e.what();
+        }
+        done_ = true;
+    }
+
+private:
+    std::function<void()> body_;
+    bool done_ = false;
+    std::optional<std::string> error_;
+};
+
 }  // namespace
 
 TEST_F(VersionManagerTest, FirstStartAppliesTwoArchivesInOrderAndTheNextStartFetchesNothing) {
@@ -257,6 +279,99 @@ TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) 
     EXPECT_TRUE(fs::exists(Root() / "ok.txt"));  // the first archive stays applied
     EXPECT_FALSE(fs::exists(VersionFile()));     // the number keeps its old value
     EXPECT_FALSE(fs::exists(tmp / "pd/2to3.zip3"));
+}
+
+TEST_F(VersionManagerTest, TheSaveFileAndThePatchNumberAreHandledOnJobsOnly) {
+    const std::string data = Blob(300000, 9);
+    const std::string m = AddArchive("1to2.zip", {{"res/a.bin", data}});
+    VersionInfo::localPatchVer = 1;
+    VersionInfo::onlineVersionInfo = Reply(2, {{"1to2.zip", m}});
+    std::vector<std::shared_ptr<HeldJob>> held;
+    UpdateServices::startJob = [&](std::function<void()> body) {
+        held.push_back(std::make_shared<HeldJob>(std::move(body)));
+        return std::shared_ptr<UpdateJob>(held.back());
+    };
+    std::optional<bool> result;
+    bool done = false;
+    vm->StartRoutine(Drive(vm->UpdateVersion(), &result, &done));
+    // Frames until the routine has asked for `n` jobs.
+    auto framesUntilJob = [&](size_t n) {
+        return TestSupport::PollUntil([&] { return held.size() >= n; },
+                                      [&] { rt->StepFrames(1, Engine::WebRequest::ActiveCount() > 0 ? 0.0 : 0.1); },
+                                      std::chrono::seconds(20));
+    };
+    const fs::path save = tmp / "pd/1to2.zip2";
+    ASSERT_TRUE(framesUntilJob(1));
+    held[0]->Run();  // the digest
+    ASSERT_TRUE(framesUntilJob(2));
+    held[1]->Run();  // the extraction
+    EXPECT_TRUE(ReadFile(Root() / "res/a.bin") == data);
+
+    // Whatever the frames do meanwhile, the save file and the number wait for their job.
+    ASSERT_TRUE(framesUntilJob(3)) << "the save file is not deleted on a job";
+    rt->StepFrames(3);
+    EXPECT_TRUE(fs::exists(save));
+    EXPECT_FALSE(fs::exists(VersionFile()));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(held.size(), 3u);
+    held[2]->Run();
+    EXPECT_FALSE(fs::exists(save));
+    EXPECT_EQ(ReadFile(VersionFile()), "2");
+    rt->StepFrames(1);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, std::optional<bool>(true));
+    UpdateServices::startJob = nullptr;
+
+    // A number that cannot be written fails the plan; the archive stays applied.
+    fs::remove_all(Root() / "data");
+    WriteFile(Root() / "data", "a file where the number's folder goes");
+    Engine::LogCapture log;
+    EXPECT_EQ(Run(vm->UpdateVersion()), std::optional<bool>(false));
+    EXPECT_TRUE(log.Contains("cannot write the patch number: "));
+    EXPECT_TRUE(ReadFile(Root() / "res/a.bin") == data);
+}
+
+TEST_F(VersionManagerTest, AVersionReplyLongerThanTheBoundFailsTheCheck) {
+    constexpr size_t kMax = static_cast<size_t>(UpdateSettings::VersionReplyMaxBytes);
+    // A reply padded to exactly the bound is read; one byte more is not, nor one without a length
+    // that never ends.
+    const std::string reply = Reply(2, {});
+    const std::string atBound = reply + std::string(kMax - reply.size(), ' ');
+    server.SetVersionReply(atBound);
+    EXPECT_EQ(Run(vm->NeedUpdateClient()), std::optional<std::optional<bool>>(false));
+    EXPECT_EQ(VersionInfo::onlineVersionInfo.size(), kMax);
+
+    TestSupport::HttpServer endless;
+    endless.http().Get(R"(/endless/resource2\.php)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+            static const std::string block(64 << 10, ' ');
+            return sink.write(block.data(), block.size());  // until the client goes away
+        });
+    });
+    endless.Start();
+
+    struct Case {
+        const char* what;
+        std::function<void()> serve;
+    };
+    for (const Case& c : {Case{"one byte over, with its length", [&] { server.SetVersionReply(atBound + " "); }},
+                          Case{"endless, without a length",
+                               [&] { vm->urlConfig["downLoadServerUrl"] = endless.Base() + "endless/"; }}}) {
+        SCOPED_TRACE(c.what);
+        c.serve();
+        VersionInfo::onlineVersionInfo = "earlier";
+        messages.clear();
+        Engine::LogCapture log;
+        auto r = Run(vm->NeedUpdateClient());
+        ASSERT_TRUE(r.has_value());
+        EXPECT_FALSE(r->has_value());  // none: the check failed
+        auto failed = Last(Msg::CheckVersionFailed);
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(std::get<std::string>(failed->param.at(2)),
+                  "the version reply is longer than " + std::to_string(kMax) + " bytes");
+        EXPECT_EQ(VersionInfo::onlineVersionInfo, "earlier");
+        EXPECT_FALSE(log.Contains("Get Version Response: "));
+    }
 }
 
 TEST_F(VersionManagerTest, ClientTooOldAndFailedOrMalformedReplies) {
