@@ -233,11 +233,14 @@ Engine::Routine<bool> VersionManager::ApplyPackage(std::string packageName, int6
     // One stream from the digest to the end of the extraction; the save file goes either way.
     auto stream = std::make_shared<std::ifstream>(savePath, std::ios::binary);
     std::optional<MessageStruct> failure = co_await VerifyPackage(stream, packageName, md5Value);
-    if (!failure) failure = co_await UnpackPackage(stream, packageName, root);
+    const bool unpacked = !failure;
+    if (unpacked) failure = co_await UnpackPackage(stream, packageName, root);
     const bool written = co_await FinishPackage(std::move(stream), savePath, failure ? std::nullopt : patchNumber);
     // The failure reaches the boot screen once the save file is gone and this run ends with it, so a
-    // retry the player asks for at once is not refused as a run still going.
+    // retry the player asks for at once is not refused as a run still going. The unpack's end stage
+    // follows its failure, as it always has.
     if (failure) SendMessage(failure->e, std::move(failure->param));
+    if (unpacked) TrackHotfixUnzipEnd();
     co_return !failure && written;
 }
 
@@ -410,7 +413,6 @@ Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::Un
         Engine::Log::Error("Unzip Error: " + *error);
         failure.emplace(Message::UnzipFailed, std::vector<Param>{packageName, *error});
     }
-    TrackHotfixUnzipEnd();
     co_return failure;
 }
 

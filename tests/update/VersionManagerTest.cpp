@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <chrono>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -55,7 +56,8 @@ protected:
     std::mutex lock;
     std::vector<Sent> messages;
     std::vector<std::string> stages;
-    std::vector<std::string> events;  // other bus events
+    std::vector<size_t> messagesBeforeStage;  // how many messages had been sent when each stage was
+    std::vector<std::string> events;          // other bus events
 
     void SetUp() override {
         VersionInfo::localPatchVer = VersionInfo::onlinePatchVer = 0;
@@ -76,6 +78,7 @@ protected:
         UpdateServices::track = [this](const std::string& stage, bool) {
             std::lock_guard<std::mutex> g(lock);
             stages.push_back(stage);
+            messagesBeforeStage.push_back(messages.size());
         };
         AppConst::SEVER_URL_IP = server.Base();
         Start();
@@ -99,6 +102,7 @@ protected:
         std::lock_guard<std::mutex> g(lock);
         messages.clear();
         stages.clear();
+        messagesBeforeStage.clear();
     }
 
     template <class T>
@@ -279,6 +283,12 @@ TEST_F(VersionManagerTest, AnArchiveLeavingTheRootFailsAndWritesNothingOutside) 
     EXPECT_TRUE(fs::exists(Root() / "ok.txt"));  // the first archive stays applied
     EXPECT_FALSE(fs::exists(VersionFile()));     // the number keeps its old value
     EXPECT_FALSE(fs::exists(tmp / "pd/2to3.zip3"));
+    // The unpack's end stage follows its failure message.
+    const auto last = std::find(stages.rbegin(), stages.rend(), "hotfix_unzip_end");
+    ASSERT_NE(last, stages.rend());
+    const size_t sentBefore = messagesBeforeStage[stages.rend() - last - 1];
+    ASSERT_GE(sentBefore, 1u);
+    EXPECT_EQ(messages[sentBefore - 1].e, Msg::UnzipFailed);
 }
 
 TEST_F(VersionManagerTest, TheSaveFileAndThePatchNumberAreHandledOnJobsOnly) {
