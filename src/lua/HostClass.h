@@ -2,8 +2,8 @@
 // Which C++ classes the scripts see as host objects (a userdata of a registered class), as against
 // values that a conversion (Stack<T>, e.g. lua/ValueTypes.h) copies to and from a script value.
 // Engine objects and waitable handles always are host objects. Any other class registered with
-// Lua::Class says so
-// beside its own declaration, outside every namespace, so each file that names it sees the same:
+// Lua::Class says so beside its own declaration, outside every namespace, so each file that names it
+// sees the same:
 //   LUA_HOST_CLASS(HostFramework::CommandUrl);
 // A class that a registration takes or returns with neither its conversion nor this in sight does
 // not compile: it would otherwise be taken for a host object in one file and converted in another.
