@@ -11,7 +11,7 @@
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
 #include "app/StartScene.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "resources/ResourceManager.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/Base.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/web/WebRequest.h"
 #include "network/CheckMd5.h"
 #include "network/NetworkManager.h"
 #include "support/HttpServer.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RingOutline.h"
 #include "engine/ui/Widgets.h"
-#include "ui/CustomGradient.h"
+#include "ui/styled/CustomGradient.h"
 
 namespace {
 

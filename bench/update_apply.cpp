@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "Paired.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
 #include "update/VersionInfo.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace Fuzz {
 

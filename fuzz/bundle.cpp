@@ -2,8 +2,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file = (Fuzz::ScratchDir() / "fuzz.bundle").string();

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/AssetKinds.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Engine::Runtime* rt = new Engine::Runtime();  // one engine for the whole run

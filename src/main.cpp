@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "app/StartScene.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/ui/UiDump.h"
 #include "platform/SdkHost.h"
 #include "sdk/Services.h"

@@ -20,7 +20,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ArchiveGuard.h"
-#include "engine/SafeFile.h"
+#include "engine/util/SafeFile.h"
 
 namespace HostFramework {
 

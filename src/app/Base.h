@@ -6,7 +6,7 @@
 
 #include "app/ManagerName.h"
 #include "app/Message.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace HostFramework {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The framework's name for the engine's thread-safe FIFO.
-#include "engine/ConcurrentQueue.h"
+#include "engine/util/ConcurrentQueue.h"
 
 namespace Framework {
 

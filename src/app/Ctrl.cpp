@@ -2,9 +2,9 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 
 namespace HostFramework {
 

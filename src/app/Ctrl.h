@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/Proc.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace HostFramework {
 

@@ -2,8 +2,8 @@
 
 #include "app/ScriptValue.h"
 #include "app/ThreadManager.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

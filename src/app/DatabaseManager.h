@@ -11,7 +11,7 @@
 #include "app/SqliteDatabase.h"
 #include "app/ThreadJob.h"
 #include "app/Base.h"
-#include "engine/Waitable.h"
+#include "engine/core/Waitable.h"
 
 namespace HostFramework {
 

@@ -12,8 +12,8 @@
 
 #include "app/AppSettings.h"
 #include "app/Util.h"
-#include "engine/Log.h"
-#include "engine/SafeFile.h"
+#include "engine/core/Log.h"
+#include "engine/util/SafeFile.h"
 
 namespace HostFramework {
 

@@ -1,9 +1,9 @@
 #include "app/EventManager.h"
 
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Runtime.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Runtime.h"
 
 #include "app/ScriptValue.h"
 #include "lua/Lua.h"

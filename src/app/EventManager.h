@@ -15,7 +15,7 @@
 
 #include "app/Base.h"
 #include "app/ConcurrentQueue.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace Engine {
 class MainThreadQueue;

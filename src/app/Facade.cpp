@@ -1,8 +1,8 @@
 #include "app/Facade.h"
 
 #include "app/Controller.h"
-#include "engine/Component.h"
-#include "engine/Runtime.h"
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
 #include "app/ScriptValue.h"
 #include "lua/Lua.h"
 

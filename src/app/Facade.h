@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/Message.h"
-#include "engine/Object.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneObject.h"
 #include "lua/HostClass.h"
 
 namespace HostFramework {

@@ -6,9 +6,9 @@
 #include "app/UtilCallMethod.h"
 #include "lua/Class.h"
 #include "app/Loom.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace HostFramework {
 

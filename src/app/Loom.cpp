@@ -4,13 +4,13 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/App.h"
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/ThreadPool.h"
+#include "engine/core/App.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/util/ThreadPool.h"
 
 namespace HostFramework {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Engine {
 class MainThreadQueue;

@@ -3,10 +3,10 @@
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
 #include "app/ManagerName.h"
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

@@ -1,7 +1,7 @@
 #include "app/LuaButtonAssist.h"
 
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Widgets.h"
 #include "lua/Class.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Forwards the clicks of the button on its object to a script callback.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "lua/Ref.h"
 
 namespace Engine::UI {

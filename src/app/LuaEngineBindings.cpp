@@ -5,11 +5,11 @@
 
 #include <optional>
 
-#include "engine/App.h"
-#include "engine/Prefs.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/App.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

@@ -1,7 +1,7 @@
 #include "app/LuaFrameDriver.h"
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace HostFramework {
 

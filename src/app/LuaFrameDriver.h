@@ -2,7 +2,7 @@
 // Runs the scripts' beats: UpdateBeat every frame, LateUpdateBeat after all per-frame updates,
 // FixedUpdateBeat every physics step, and drains the script references released off the main
 // thread. Lives exactly as long as the running script host.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "lua/State.h"
 
 namespace HostFramework {

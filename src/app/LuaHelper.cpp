@@ -1,7 +1,7 @@
 #include "app/LuaHelper.h"
 
 #include "app/ManagerName.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

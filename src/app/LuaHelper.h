@@ -4,7 +4,7 @@
 
 #include "app/AppFacade.h"
 #include "app/ManagerName.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "lua/HostClass.h"
 
 namespace HostFramework {

@@ -2,9 +2,9 @@
 
 #include "app/ProcRestartHost.h"
 
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/NumberText.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/util/NumberText.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "engine/App.h"
+#include "engine/core/App.h"
 
 namespace HostFramework {
 

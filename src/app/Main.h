@@ -1,7 +1,7 @@
 #pragma once
 // The entry component of the start scene.
 #include "app/Wired.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace HostFramework {
 

@@ -1,6 +1,6 @@
 #include "app/Message.h"
 
-#include "engine/NumberText.h"
+#include "engine/util/NumberText.h"
 
 namespace HostFramework {
 

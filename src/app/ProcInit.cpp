@@ -5,7 +5,7 @@
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/UtilCallMethod.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 namespace HostFramework {
 

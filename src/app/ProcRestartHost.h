@@ -2,7 +2,7 @@
 // Tears the scripts down and starts the boot flow again (a soft restart), created by the scripts.
 #include "app/Proc.h"
 #include "app/Wired.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 #include "lua/HostClass.h"
 
 namespace HostFramework {

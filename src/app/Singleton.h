@@ -5,9 +5,9 @@
 // application is quitting.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 namespace HostFramework {
 

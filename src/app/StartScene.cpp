@@ -1,8 +1,8 @@
 #include "app/StartScene.h"
 
 #include "app/Main.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
 
 namespace HostFramework {

@@ -1,7 +1,7 @@
 #pragma once
 // The start scene, built in code: the entry component Main, "init" with the canvas "ScreenCanvas2D",
 // and the manager object "GameManager".
-#include "engine/Scene.h"
+#include "engine/core/Scene.h"
 
 namespace HostFramework {
 void BuildStartScene(Engine::Scene& scene);

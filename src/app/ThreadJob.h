@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Waitable.h"
+#include "engine/core/Waitable.h"
 
 namespace HostFramework {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 #include "lua/HostClass.h"
 
 namespace Engine {

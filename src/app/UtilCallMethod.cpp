@@ -4,8 +4,8 @@
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
 #include "app/Util.h"
-#include "engine/Guard.h"
-#include "engine/Log.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

@@ -1,5 +1,5 @@
 // The per-state core: registry slots released from any thread are freed on the main thread.
-#include "engine/MainThread.h"
+#include "engine/core/MainThread.h"
 #include "lua/Lua.h"
 
 namespace Lua {

@@ -15,8 +15,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/Waitable.h"
+#include "engine/core/Object.h"
+#include "engine/core/Waitable.h"
 #include "lua/HostClass.h"
 
 namespace Lua {

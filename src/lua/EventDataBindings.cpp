@@ -1,6 +1,6 @@
 // Event data as the scripts see it: the base data, and the pointer data the input handlers get.
 // Scripts may make pointer data of their own (PointerEventData.New()) to call handlers with.
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/EventData.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"

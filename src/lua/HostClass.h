@@ -9,8 +9,8 @@
 // not compile: it would otherwise be taken for a host object in one file and converted in another.
 #include <type_traits>
 
-#include "engine/Object.h"
-#include "engine/Waitable.h"
+#include "engine/core/Object.h"
+#include "engine/core/Waitable.h"
 
 namespace Lua {
 

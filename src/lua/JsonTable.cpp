@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace Lua {
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Material.h"
-#include "engine/ParticleSystem.h"
-#include "engine/RenderTexture.h"
-#include "engine/Renderer.h"
-#include "engine/Shader.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/media/AudioSource.h"
+#include "engine/render/Material.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"
 

@@ -1,8 +1,8 @@
 // The 3D scene as the scripts see it: the screen, cameras, the camera rig and tile grids.
-#include "engine/App.h"
-#include "engine/Camera.h"
-#include "engine/CameraRig.h"
-#include "engine/TileGrid.h"
+#include "engine/core/App.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraRig.h"
+#include "engine/scene/TileGrid.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"
 

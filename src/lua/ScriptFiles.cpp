@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/WholeFile.h"
+#include "engine/util/WholeFile.h"
 
 namespace Lua {
 

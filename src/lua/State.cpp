@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "lua/Chunk.h"
 
 namespace Lua {

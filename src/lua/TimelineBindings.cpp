@@ -1,10 +1,10 @@
 // Timelines, their director and the video player as the scripts see them.
-#include "engine/AnimationPlayableAsset.h"
-#include "engine/Director.h"
-#include "engine/SceneObject.h"
-#include "engine/Timeline.h"
-#include "engine/TransformTweenClip.h"
-#include "engine/VideoPlayer.h"
+#include "engine/media/AnimationPlayableAsset.h"
+#include "engine/media/Director.h"
+#include "engine/core/SceneObject.h"
+#include "engine/media/Timeline.h"
+#include "engine/media/TransformTweenClip.h"
+#include "engine/media/VideoPlayer.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"
 

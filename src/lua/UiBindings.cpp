@@ -2,9 +2,9 @@
 // exact kind. Graphics notice changed fields at the next canvas update.
 #include <algorithm>
 
-#include "engine/AssetKinds.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutElement.h"

@@ -1,7 +1,7 @@
 #include "network/AbstractThreadEvent.h"
 
 #include "app/Loom.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/NetworkManager.h"
 
 namespace HostFramework {

@@ -1,6 +1,6 @@
 #include "network/BaseRequest.h"
 
-#include "engine/BigEndian.h"
+#include "engine/util/BigEndian.h"
 
 namespace Network {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Md5.h"
+#include "engine/util/Md5.h"
 
 namespace HostFramework {
 

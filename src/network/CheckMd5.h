@@ -3,7 +3,7 @@
 // frame up whenever more than 16 ms have passed.
 #include <string>
 
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace HostFramework {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/AppFacade.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/NetworkManager.h"
 
 namespace HostFramework {

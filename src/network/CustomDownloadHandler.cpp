@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/Log.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Log.h"
+#include "engine/web/WebRequest.h"
 
 namespace HostFramework {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "app/ArchiveExtractor.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/CommandConst.h"
 #include "network/ThreadEventType.h"
 

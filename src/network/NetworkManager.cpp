@@ -1,14 +1,14 @@
 #include "network/NetworkManager.h"
-#include "engine/NumberText.h"
+#include "engine/util/NumberText.h"
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/web/WebRequest.h"
 #include "lua/Lua.h"
 #include "network/CheckMd5.h"
 #include "network/CommandConst.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Base.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace Engine {
 class WebRequest;

@@ -11,7 +11,7 @@
 #include "app/HostLuaShared.h"
 #include "app/Util.h"
 #include "platform/PlatformUtils.h"
-#include "engine/App.h"
+#include "engine/core/App.h"
 #include "network/Command.h"
 #include "network/CommandManager.h"
 #include "lua/Lua.h"

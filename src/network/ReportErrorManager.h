@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Base.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "app/CommandUrl.h"
 
 namespace HostFramework {

@@ -8,9 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "lua/Lua.h"
 #include "network/BytesAllocator.h"
 #include "network/TcpStreamCoDec.h"

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/ConcurrentQueue.h"
-#include "engine/RingQueue.h"
+#include "engine/util/ConcurrentQueue.h"
+#include "engine/util/RingQueue.h"
 #include "lua/HostClass.h"
 #include "network/ByteChunk.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "lua/Lua.h"
 #include "network/TcpChannel.h"
 

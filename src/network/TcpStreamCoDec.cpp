@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "network/BytesAllocator.h"
 #include "network/NetSettings.h"
 

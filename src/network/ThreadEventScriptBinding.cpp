@@ -12,7 +12,7 @@
 #include "app/AppFacade.h"
 #include "app/ManagerName.h"
 #include "app/ThreadManager.h"
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "lua/Lua.h"
 #include "network/DownloadThreadEvent.h"
 #include "network/ExtraZipThreadEvent.h"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/WebDownloadHandler.h"
-#include "engine/WebRequest.h"
+#include "engine/web/WebDownloadHandler.h"
+#include "engine/web/WebRequest.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

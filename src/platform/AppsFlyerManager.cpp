@@ -1,11 +1,11 @@
 #include "platform/AppsFlyerManager.h"
-#include "engine/NumberText.h"
+#include "engine/util/NumberText.h"
 
 #include "lua/Lua.h"
 
 #include <cstdio>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/EventParamText.h"
 #include "platform/PlatformSettings.h"
 #include "sdk/Services.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace HostFramework {
 

@@ -2,7 +2,7 @@
 
 #include "lua/Lua.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/EventParamText.h"
 #include "sdk/Services.h"
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/EventParamText.h"
 #include "platform/TrackConst.h"
 #include "sdk/Services.h"

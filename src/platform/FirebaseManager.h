@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/Singleton.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 #include "platform/FunnelClock.h"
 #include "sdk/SimConfig.h"
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppConst.h"
-#include "engine/Guard.h"
-#include "engine/Log.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
 #include "lua/Lua.h"
 #include "platform/IAPManager.h"
 #include "platform/IAPManagerHuaWei.h"

@@ -1,7 +1,7 @@
 #include "platform/IAPManager.h"
 
-#include "engine/App.h"
-#include "engine/Log.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
 #include "platform/IAPHelper.h"
 #include "sdk/Services.h"
 

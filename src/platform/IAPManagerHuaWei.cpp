@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "platform/IAPHelper.h"
 #include "platform/ProductInfo.h"
 #include "sdk/Java.h"

@@ -2,8 +2,8 @@
 
 #include "lua/Lua.h"
 
-#include "engine/App.h"
-#include "engine/Log.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
 #include "sdk/Java.h"
 #include "sdk/Services.h"
 

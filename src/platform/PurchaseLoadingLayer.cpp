@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/TimeUtils.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 namespace HostFramework {
 

@@ -6,7 +6,7 @@
 
 #include "app/Base.h"
 #include "app/NotiConst.h"
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace HostFramework {
 

@@ -1,9 +1,9 @@
 #include "platform/SdkHost.h"
 
 #include "app/AppConst.h"
-#include "engine/App.h"
-#include "engine/Messages.h"
-#include "engine/Runtime.h"
+#include "engine/core/App.h"
+#include "engine/core/Messages.h"
+#include "engine/core/Runtime.h"
 #include "platform/IAPHelper.h"
 #include "sdk/InputScript.h"
 #include "sdk/Services.h"

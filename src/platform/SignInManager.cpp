@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "platform/PlatformUtils.h"
 #include "sdk/Java.h"
 #include "sdk/Services.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "engine/PackageFiles.h"
-#include "engine/WholeFile.h"
+#include "engine/core/PackageFiles.h"
+#include "engine/util/WholeFile.h"
 
 namespace HostFramework {
 

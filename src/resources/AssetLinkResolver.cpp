@@ -1,7 +1,7 @@
 // Links from templates and data assets to assets of other bundles resolve through the resource
 // facade: the path may be an alias or a bundle path, the name picks the asset in the bundle.
 #include "app/LuaHelper.h"
-#include "engine/AssetLink.h"
+#include "engine/assets/AssetLink.h"
 #include "resources/ResourceManager.h"
 
 namespace HostFramework {

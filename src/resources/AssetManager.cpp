@@ -1,7 +1,7 @@
 #include "resources/AssetManager.h"
 
 #include "app/AppConst.h"
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "resources/BundleManager.h"
 
 namespace HostFramework {

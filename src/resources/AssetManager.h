@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Asset.h"
+#include "engine/assets/Asset.h"
 #include "resources/AssetTask.h"
 #include "resources/LoadSource.h"
 #include "resources/LoadTaskR.h"

@@ -1,8 +1,8 @@
 // Script exposure of the engine's asset types: what a script needs to use what a load gives it.
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/AssetKinds.h"
-#include "engine/Timeline.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/media/Timeline.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "resources/BundleTask.h"
 #include "resources/LoadTaskR.h"
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/AssetBundle.h"
-#include "engine/Log.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Log.h"
 #include "resources/AssetManager.h"
 #include "resources/LoadManager.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetBundleManifest.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "resources/BundleTask.h"
 #include "resources/LoadSource.h"
 #include "resources/LoadTaskR.h"

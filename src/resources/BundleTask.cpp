@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "resources/LoadTaskR.h"
 
 namespace HostFramework {

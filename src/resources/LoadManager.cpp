@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/Util.h"
-#include "engine/App.h"
-#include "engine/AssetBundle.h"
-#include "engine/Log.h"
-#include "engine/WholeFile.h"
+#include "engine/core/App.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Log.h"
+#include "engine/util/WholeFile.h"
 #include "lua/Class.h"
 #include "resources/AndroidAssets.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/TextCompare.h"
+#include "engine/util/TextCompare.h"
 #include "resources/LoadManager.h"
 #include "resources/LoadTaskR.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Asset.h"
-#include "engine/Object.h"
+#include "engine/assets/Asset.h"
+#include "engine/core/Object.h"
 #include "lua/HostClass.h"
 #include "resources/LoadSource.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Object.h"
-#include "engine/Waitable.h"
+#include "engine/core/Object.h"
+#include "engine/core/Waitable.h"
 #include "resources/LoadSource.h"
 
 namespace HostFramework {

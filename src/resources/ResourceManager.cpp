@@ -4,11 +4,11 @@
 #include <unicode/locid.h>
 
 #include "app/AppConst.h"
-#include "engine/App.h"
-#include "engine/AssetKinds.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/App.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "resources/AssetManager.h"
 #include "resources/LoadManager.h"
 #include "resources/BundleManager.h"

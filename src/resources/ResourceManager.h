@@ -12,7 +12,7 @@
 
 #include "app/AppFacade.h"
 #include "app/Base.h"
-#include "engine/Asset.h"
+#include "engine/assets/Asset.h"
 #include "resources/LoadSource.h"
 #include "resources/LoadTaskR.h"
 

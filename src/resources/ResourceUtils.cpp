@@ -1,6 +1,6 @@
 #include "resources/ResourceUtils.h"
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace HostFramework {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "resources/AssetManager.h"
 #include "resources/BundleManager.h"
 

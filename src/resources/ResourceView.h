@@ -3,8 +3,8 @@
 // in flight with the dependency tree of its bundle.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Overlay.h"
+#include "engine/core/Component.h"
+#include "engine/render/Overlay.h"
 
 namespace HostFramework {
 

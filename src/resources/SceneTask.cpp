@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "resources/BundleTask.h"
 #include "resources/LoadTaskR.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/ThreadPool.h"
+#include "engine/util/ThreadPool.h"
 
 namespace Sdk {
 

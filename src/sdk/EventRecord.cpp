@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Log.h"
-#include "engine/ThreadPool.h"
+#include "engine/core/Log.h"
+#include "engine/util/ThreadPool.h"
 
 namespace Sdk {
 

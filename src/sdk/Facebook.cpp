@@ -1,5 +1,5 @@
 #include "sdk/Facebook.h"
-#include "engine/NumberText.h"
+#include "engine/util/NumberText.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/MainThread.h"
+#include "engine/core/MainThread.h"
 
 namespace Sdk {
 

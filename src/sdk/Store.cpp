@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/SafeFile.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/util/SafeFile.h"
 
 namespace Sdk {
 

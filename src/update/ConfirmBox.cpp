@@ -1,8 +1,8 @@
 #include "update/ConfirmBox.h"
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "update/LanguageModel.h"
 
 namespace HostFramework {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
 
 namespace HostFramework {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/Log.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Log.h"
+#include "engine/web/WebRequest.h"
 #include "update/UpdateServices.h"
 
 namespace HostFramework {

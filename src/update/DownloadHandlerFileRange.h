@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/FileRangeDownload.h"
+#include "engine/web/FileRangeDownload.h"
 
 namespace HostFramework {
 

@@ -1,7 +1,7 @@
 #include "update/InternalData.h"
 
-#include "engine/Prefs.h"
-#include "engine/Types.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Types.h"
 #include "update/BootSettings.h"
 
 namespace HostFramework {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetKinds.h"
-#include "engine/Component.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Component.h"
 
 namespace HostFramework {
 

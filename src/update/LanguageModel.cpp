@@ -1,8 +1,8 @@
 #include "update/LanguageModel.h"
 
 #include "app/AppFacade.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
 #include "resources/ResourceManager.h"
 
 namespace HostFramework {

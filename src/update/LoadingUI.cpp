@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "app/AppFacade.h"
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "update/ConfirmBox.h"
 #include "update/LanguageModel.h"
 #include "update/ProcUpdate.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/EventManager.h"
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/Widgets.h"
 #include "update/VersionManager.h"
 

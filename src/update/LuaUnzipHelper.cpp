@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/Guard.h"
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/Md5.h"
+#include "engine/core/Guard.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/util/Md5.h"
 #include "app/AppFacade.h"
 #include "app/Loom.h"
 #include "app/ThreadJob.h"

@@ -1,6 +1,6 @@
 #include "update/MD5Helper.h"
 
-#include "engine/Md5.h"
+#include "engine/util/Md5.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

@@ -5,7 +5,7 @@
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
 #include "app/ProcInit.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "update/VersionManager.h"
 
 namespace HostFramework {

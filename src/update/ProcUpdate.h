@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/Proc.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 
 namespace HostFramework {
 

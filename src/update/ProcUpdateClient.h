@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/Proc.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace Engine {
 class SceneObject;

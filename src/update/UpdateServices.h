@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Waitable.h"
+#include "engine/core/Waitable.h"
 
 namespace HostFramework {
 

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <memory>
 
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/Md5.h"
-#include "engine/SafeFile.h"
-#include "engine/TextCompare.h"
-#include "engine/Runtime.h"
-#include "engine/WebDownloadHandler.h"
-#include "engine/WebRequest.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/util/Md5.h"
+#include "engine/util/SafeFile.h"
+#include "engine/util/TextCompare.h"
+#include "engine/core/Runtime.h"
+#include "engine/web/WebDownloadHandler.h"
+#include "engine/web/WebRequest.h"
 #include "app/ScriptValue.h"
 #include "lua/JsonTable.h"
 #include "lua/Lua.h"

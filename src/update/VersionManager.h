@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Base.h"
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 #include "lua/HostClass.h"
 
 namespace HostFramework {

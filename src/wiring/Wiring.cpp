@@ -15,7 +15,7 @@
 #include "app/ProcRestartHost.h"
 #include "app/ThreadManager.h"
 #include "lua/Lua.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
@@ -34,8 +34,8 @@
 #include "update/ProcUpdateClient.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
-#include "ui/LocalizationManager.h"
-#include "ui/SoundManager.h"
+#include "ui/text/LocalizationManager.h"
+#include "ui/media/SoundManager.h"
 
 namespace HostFramework {
 

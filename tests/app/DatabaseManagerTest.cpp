@@ -6,9 +6,9 @@
 #include "app/AppFacade.h"
 #include "app/DatabaseManager.h"
 #include "app/ThreadManager.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/AppConst.h"
 #include "app/EncryptUtil.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/TempDir.h"
 
 using namespace HostFramework;

@@ -6,7 +6,7 @@
 
 #include "app/AppFacade.h"
 #include "app/EventManager.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/ScriptHost.h"
 
 using namespace HostFramework;

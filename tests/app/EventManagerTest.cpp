@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/EventManager.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 using namespace HostFramework;
 

@@ -6,10 +6,10 @@
 #include "app/GameManager.h"
 #include "app/Singleton.h"
 #include "app/StartScene.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "support/TempDir.h"
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 using namespace HostFramework;
 

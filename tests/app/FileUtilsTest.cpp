@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/FileUtils.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/TempDir.h"
 
 using namespace HostFramework;

@@ -6,8 +6,8 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "support/RuntimeFixture.h"
 
 using namespace HostFramework;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/Loom.h"
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "support/PollUntil.h"
 
 using namespace HostFramework;

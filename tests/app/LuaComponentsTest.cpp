@@ -5,7 +5,7 @@
 #include "app/LuaBehaviour.h"
 #include "app/LuaButtonAssist.h"
 #include "app/LuaProc.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Widgets.h"
 
 using namespace HostFramework;

@@ -10,9 +10,9 @@
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "resources/ResourceManager.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
 #include "support/TempDir.h"
 

@@ -5,7 +5,7 @@
 
 #include "LuaHostFixture.h"
 #include "app/GameManager.h"
-#include "engine/Prefs.h"
+#include "engine/core/Prefs.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "app/CommandUrl.h"
 #include "app/EventManager.h"
 #include "app/HostLuaShared.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
 

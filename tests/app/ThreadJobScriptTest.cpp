@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "app/AppFacade.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "app/DatabaseManager.h"
 #include "app/ThreadManager.h"
 #include "support/ScriptHost.h"

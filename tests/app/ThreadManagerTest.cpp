@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "app/ThreadManager.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "support/PollUntil.h"
 
 using namespace HostFramework;

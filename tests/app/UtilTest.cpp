@@ -9,8 +9,8 @@
 
 #include "app/AppSettings.h"
 #include "app/Util.h"
-#include "engine/Log.h"
-#include "engine/Object.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "support/TempDir.h"
 
 using namespace HostFramework;
@@ -117,9 +117,9 @@ TEST(UtilTest, FileTextAndTime) {
 }
 
 #include "app/AppConst.h"
-#include "engine/App.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/App.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 TEST(UtilPathsTest, AndroidProfileAndEditorProfile) {
     Engine::Runtime rt;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/AudioClip.h"
+#include "engine/assets/AudioClip.h"
 #include "support/Wav.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/BigEndian.h"
+#include "engine/util/BigEndian.h"
 
 namespace {
 

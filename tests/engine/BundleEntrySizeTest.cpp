@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
-#include "engine/EngineSettings.h"
-#include "engine/Log.h"
+#include "engine/assets/EngineSettings.h"
+#include "engine/core/Log.h"
 
 using namespace Engine;
 

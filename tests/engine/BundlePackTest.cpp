@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/BundleTestSupport.h"
 
 using namespace Engine;

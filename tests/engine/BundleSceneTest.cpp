@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 
 using namespace Engine;
 using BundleTest::kExt;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
-#include "engine/AssetBundleManifest.h"
-#include "engine/AudioClip.h"
-#include "engine/Log.h"
-#include "engine/Material.h"
-#include "engine/Timeline.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AudioClip.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/media/Timeline.h"
 #include "engine/BundleTestSupport.h"
 
 using namespace Engine;

@@ -5,10 +5,10 @@
 #include <limits>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 using namespace Engine;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/ConcurrentQueue.h"
+#include "engine/util/ConcurrentQueue.h"
 #include "support/PollUntil.h"
 
 namespace {

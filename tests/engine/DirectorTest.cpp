@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/AnimationPlayableAsset.h"
-#include "engine/Animator.h"
-#include "engine/AssetKinds.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Transform.h"
-#include "engine/TransformTweenClip.h"
+#include "engine/media/AnimationPlayableAsset.h"
+#include "engine/media/Animator.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/media/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/media/TransformTweenClip.h"
 
 using namespace Engine;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Md5.h"
-#include "engine/SafeFile.h"
-#include "engine/WholeFile.h"
+#include "engine/util/Md5.h"
+#include "engine/util/SafeFile.h"
+#include "engine/util/WholeFile.h"
 #include "support/TempDir.h"
 
 using Engine::Md5;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 using namespace Engine;
 

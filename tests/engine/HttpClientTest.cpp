@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "WebRequestServer.h"
-#include "engine/HttpClient.h"
-#include "engine/LoopbackHook.h"
-#include "engine/Object.h"
-#include "engine/WebRequest.h"
+#include "engine/web/HttpClient.h"
+#include "engine/web/LoopbackHook.h"
+#include "engine/core/Object.h"
+#include "engine/web/WebRequest.h"
 
 using Engine::HttpClient;
 using Failure = Engine::HttpClient::Failure;

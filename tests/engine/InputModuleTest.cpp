@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/Widgets.h"

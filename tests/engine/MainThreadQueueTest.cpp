@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 using namespace Engine;
 

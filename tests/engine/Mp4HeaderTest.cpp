@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetKinds.h"
-#include "engine/BigEndian.h"
-#include "engine/Log.h"
-#include "engine/Mp4Header.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/util/BigEndian.h"
+#include "engine/core/Log.h"
+#include "engine/assets/Mp4Header.h"
 
 using namespace Engine;
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/RenderTexture.h"
+#include "engine/render/RenderTexture.h"
 #include "support/Png.h"
 #include "support/TempDir.h"
 

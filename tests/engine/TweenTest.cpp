@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/SceneObject.h"
-#include "engine/Tween.h"
+#include "engine/core/SceneObject.h"
+#include "engine/media/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "support/RuntimeFixture.h"
 

@@ -1,9 +1,9 @@
 // Rectangles, native sizes, layout groups and the preferred-size rule of the toolkit.
 #include <gtest/gtest.h>
 
-#include "engine/AssetKinds.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"

@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "support/TempDir.h"
-#include "engine/App.h"
-#include "engine/BuiltinResources.h"
-#include "engine/PngSize.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/App.h"
+#include "engine/assets/BuiltinResources.h"
+#include "engine/assets/PngSize.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RightToLeft.h"
 #include "engine/ui/Text.h"
 

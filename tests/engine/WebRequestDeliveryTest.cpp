@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "WebRequestServer.h"
-#include "engine/Log.h"
-#include "engine/WebRequest.h"
-#include "engine/WebTransfer.h"
+#include "engine/core/Log.h"
+#include "engine/web/WebRequest.h"
+#include "engine/web/WebTransfer.h"
 
 using Engine::WebRequest;
 using Result = Engine::WebRequest::Result;

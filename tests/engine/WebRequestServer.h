@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 #include "support/HttpServer.h"
 #include "support/PollUntil.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WebRequestServer.h"
-#include "engine/WebRequest.h"
+#include "engine/web/WebRequest.h"
 
 using Engine::WebRequest;
 using Result = Engine::WebRequest::Result;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Material.h"
-#include "engine/Shader.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
 #include "LuaTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <deque>
 
 #include "LuaTestSupport.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "lua/Lua.h"
 
 namespace {

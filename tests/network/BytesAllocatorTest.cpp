@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "network/BytesAllocator.h"
 
 using Network::ByteChunk;

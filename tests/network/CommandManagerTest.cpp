@@ -7,7 +7,7 @@
 #include "NetworkHttpFixture.h"
 #include "app/AppConst.h"
 #include "app/AppFacade.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"

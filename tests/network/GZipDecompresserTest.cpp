@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/ThreadJob.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "network/BytesAllocator.h"
 #include "network/GZipDecompresser.h"
 #include "network/NetSettings.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "../engine/WebRequestServer.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/web/WebRequest.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "NetworkHttpFixture.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/NetworkManager.h"
 #include "support/ScriptWaitHost.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "NetworkHttpFixture.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "network/CommandConst.h"
 #include "network/NetworkManager.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Object.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "network/BytesAllocator.h"
 #include "network/TcpChannel.h"
 #include "network/TcpTestPeer.h"

@@ -1,9 +1,9 @@
 // The "TCP" manager ticking its channels in the frame loop, and the channel as the scripts use it.
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
 #include "network/TcpChannel.h"
 #include "network/TcpManager.h"

@@ -2,7 +2,7 @@
 #include <thread>
 
 #include "PlatformFixture.h"
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 #include "platform/AppsFlyerManager.h"
 #include "platform/CloudServicesInit.h"
 #include "platform/FacebookManager.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "platform/EventParamText.h"
 #include "platform/FunnelClock.h"
 

@@ -5,8 +5,8 @@
 
 #include "app/AppFacade.h"
 #include "app/TimeUtils.h"
-#include "engine/Runtime.h"
-#include "engine/Types.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Types.h"
 #include "platform/PurchaseLoadingLayer.h"
 
 using namespace HostFramework;

@@ -1,6 +1,6 @@
 #include "PlatformFixture.h"
-#include "engine/Messages.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Messages.h"
+#include "engine/core/SceneObject.h"
 #include "platform/AppleSignInManager.h"
 #include "platform/FacebookManager.h"
 

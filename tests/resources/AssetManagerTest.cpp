@@ -1,6 +1,6 @@
 #include "resources/ResourceFixture.h"
 
-#include "engine/AssetKinds.h"
+#include "engine/assets/AssetKinds.h"
 
 using namespace ResourceTest;
 

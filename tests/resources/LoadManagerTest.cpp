@@ -2,10 +2,10 @@
 // file lookup.
 #include <gtest/gtest.h>
 
-#include "engine/AssetBundle.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "resources/AndroidAssets.h"
 #include "resources/LoadManager.h"
 #include "support/TempDir.h"

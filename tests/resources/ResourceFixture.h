@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/App.h"
-#include "engine/AssetBundle.h"
+#include "engine/core/App.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "resources/AssetManager.h"
 #include "resources/BundleManager.h"
 #include "resources/BundleTask.h"

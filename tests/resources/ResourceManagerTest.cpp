@@ -1,8 +1,8 @@
 #include "resources/ResourceFixture.h"
 
 #include "app/AppFacade.h"
-#include "engine/AssetKinds.h"
-#include "engine/Overlay.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/render/Overlay.h"
 #include "resources/ResourceUtils.h"
 #include "resources/ResourceView.h"
 

@@ -1,8 +1,8 @@
 // What the scripts reach of the resource layer, including a script coroutine that waits on a load.
 #include "resources/ResourceFixture.h"
 
-#include "engine/Component.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "lua/Lua.h"
 
 using namespace ResourceTest;

@@ -1,9 +1,9 @@
 // The scripted clicks of the --sim file, played through the engine's event system.
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "sdk/Store.h"
 #include "support/TempDir.h"
 

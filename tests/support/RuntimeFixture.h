@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "support/TempDir.h"
 
 namespace TestSupport {

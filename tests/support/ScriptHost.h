@@ -7,10 +7,10 @@
 #include <string>
 
 #include "app/Base.h"
-#include "engine/Component.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
 
 namespace TestSupport {

@@ -6,8 +6,8 @@
 #include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
 #include "support/DumpLookup.h"
-#include "ui/CommonText.h"
-#include "ui/CustomGradient.h"
+#include "ui/styled/CommonText.h"
+#include "ui/styled/CustomGradient.h"
 #include "ui/StyleFixture.h"
 
 namespace StyleTest {

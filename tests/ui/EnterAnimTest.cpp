@@ -2,13 +2,13 @@
 // group, and the group's animation from its creation on.
 #include <gtest/gtest.h>
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "support/RuntimeFixture.h"
-#include "ui/EnterAnimDefault.h"
-#include "ui/EnterAnimFade.h"
-#include "ui/GroupAnim.h"
+#include "ui/lists/EnterAnimDefault.h"
+#include "ui/lists/EnterAnimFade.h"
+#include "ui/lists/GroupAnim.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RightToLeft.h"
 #include "engine/ui/Text.h"
 #include "support/RuntimeFixture.h"
-#include "ui/LocalizationManager.h"
+#include "ui/text/LocalizationManager.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <fstream>
 
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Widgets.h"
 #include "support/RuntimeFixture.h"
-#include "ui/LocalizationManager.h"
-#include "ui/MessageLayer.h"
-#include "ui/UIMessage.h"
+#include "ui/text/LocalizationManager.h"
+#include "ui/text/MessageLayer.h"
+#include "ui/text/UIMessage.h"
 
 namespace {
 

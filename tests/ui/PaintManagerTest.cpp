@@ -4,16 +4,16 @@
 
 #include <stdexcept>
 
-#include "engine/Graphics.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/render/Graphics.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "lua/Lua.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"
-#include "ui/MaskPaintShader.h"
-#include "ui/PaintManager.h"
-#include "ui/Paintable.h"
+#include "ui/paint/MaskPaintShader.h"
+#include "ui/paint/PaintManager.h"
+#include "ui/paint/Paintable.h"
 
 namespace {
 

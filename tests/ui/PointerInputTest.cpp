@@ -2,19 +2,19 @@
 // at which frame.
 #include <gtest/gtest.h>
 
-#include "engine/Animator.h"
-#include "engine/Collider.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/media/Animator.h"
+#include "engine/scene/Collider.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "support/ScriptHost.h"
-#include "ui/EventListener.h"
-#include "ui/LinkText.h"
-#include "ui/PointerComponents.h"
+#include "ui/input/EventListener.h"
+#include "ui/styled/LinkText.h"
+#include "ui/input/PointerComponents.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -5,17 +5,17 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "engine/AssetKinds.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
 #include "ListTree.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"
-#include "ui/ListCellSource.h"
-#include "ui/RecyclingDataListView.h"
+#include "ui/lists/ListCellSource.h"
+#include "ui/lists/RecyclingDataListView.h"
 
 using namespace Engine;
 

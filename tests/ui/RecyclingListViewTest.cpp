@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetKinds.h"
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/UiDump.h"
 #include "engine/ui/Widgets.h"
 #include "ListTree.h"
 #include "support/DumpLookup.h"
 #include "support/RuntimeFixture.h"
-#include "ui/EnterAnimDefault.h"
-#include "ui/EnterAnimFade.h"
-#include "ui/GroupAnim.h"
-#include "ui/ListCellSource.h"
-#include "ui/MyScrollView.h"
-#include "ui/RecyclingDataListView.h"
-#include "ui/TestAdd.h"
+#include "ui/lists/EnterAnimDefault.h"
+#include "ui/lists/EnterAnimFade.h"
+#include "ui/lists/GroupAnim.h"
+#include "ui/lists/ListCellSource.h"
+#include "ui/lists/MyScrollView.h"
+#include "ui/lists/RecyclingDataListView.h"
+#include "ui/lists/TestAdd.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -3,14 +3,14 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderer.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Log.h"
+#include "engine/scene/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "support/RuntimeFixture.h"
-#include "ui/ParticleSystemCtrl.h"
-#include "ui/UVAnimator.h"
+#include "ui/camera/ParticleSystemCtrl.h"
+#include "ui/camera/UVAnimator.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
 #include "support/RuntimeFixture.h"
 #include "support/Wav.h"
-#include "ui/SoundManager.h"
+#include "ui/media/SoundManager.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "app/AppFacade.h"
-#include "engine/App.h"
-#include "engine/AssetBundleManifest.h"
+#include "engine/core/App.h"
+#include "engine/assets/AssetBundleManifest.h"
 #include "engine/BundleTestSupport.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "resources/BundleManager.h"
 #include "resources/ResourceManager.h"
-#include "ui/ConfigDataUtil.h"
+#include "ui/style/ConfigDataUtil.h"
 
 namespace StyleTest {
 

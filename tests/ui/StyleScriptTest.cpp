@@ -5,7 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
-#include "ui/CommonText.h"
+#include "ui/styled/CommonText.h"
 #include "ui/StyleFixture.h"
 
 namespace StyleTest {

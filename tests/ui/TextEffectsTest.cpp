@@ -2,13 +2,13 @@
 // character 10 wide at size 20).
 #include <gtest/gtest.h>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Widgets.h"
-#include "ui/CustomGradient.h"
-#include "ui/TextSpacingPro.h"
+#include "ui/styled/CustomGradient.h"
+#include "ui/styled/TextSpacingPro.h"
 
 namespace {
 

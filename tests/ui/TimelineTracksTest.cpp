@@ -4,20 +4,20 @@
 
 #include <string>
 
-#include "engine/AssetKinds.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/Mp4Header.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/VideoPlayer.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/media/Director.h"
+#include "engine/core/Log.h"
+#include "engine/assets/Mp4Header.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 #include "support/ScriptHost.h"
-#include "ui/PlayableVideoAsset.h"
-#include "ui/Subtitles.h"
-#include "ui/SubtitlesControlClip.h"
-#include "ui/TimeLineUtils.h"
+#include "ui/media/PlayableVideoAsset.h"
+#include "ui/media/Subtitles.h"
+#include "ui/media/SubtitlesControlClip.h"
+#include "ui/media/TimeLineUtils.h"
 
 using namespace Engine;
 using namespace HostFramework;

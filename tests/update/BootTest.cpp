@@ -6,7 +6,7 @@
 
 #include "BootFixture.h"
 #include "app/ProcRestartHost.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "update/ProcUpdate.h"
 

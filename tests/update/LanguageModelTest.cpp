@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFacade.h"
-#include "engine/Log.h"
-#include "engine/Prefs.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "resources/ResourceManager.h"
 #include "support/RuntimeFixture.h"
 #include "update/LanguageModel.h"

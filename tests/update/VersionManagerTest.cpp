@@ -10,11 +10,11 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/App.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/WebRequest.h"
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/web/WebRequest.h"
 #include "support/HttpServer.h"
 #include "support/TempDir.h"
 #include "support/PollUntil.h"

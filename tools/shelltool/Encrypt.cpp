@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/SafeFile.h"
+#include "engine/util/SafeFile.h"
 #include "lua/Chunk.h"
 #include "shelltool/Command.h"
 

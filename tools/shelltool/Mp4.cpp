@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Mp4Header.h"
-#include "engine/SafeFile.h"
+#include "engine/assets/Mp4Header.h"
+#include "engine/util/SafeFile.h"
 #include "shelltool/Command.h"
 
 namespace {

@@ -27,8 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/AssetBundleManifest.h"
-#include "engine/AssetKinds.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/assets/AssetKinds.h"
 #include "shelltool/Command.h"
 #include "shelltool/PackExtension.h"
 

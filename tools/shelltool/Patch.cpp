@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shelltool/Command.h"
-#include "engine/Md5.h"
+#include "engine/util/Md5.h"
 
 namespace {
 

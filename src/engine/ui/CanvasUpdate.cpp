@@ -1,8 +1,8 @@
 #include "engine/ui/CanvasUpdate.h"
 
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"

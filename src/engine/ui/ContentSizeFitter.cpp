@@ -1,7 +1,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RectTransform.h"
 

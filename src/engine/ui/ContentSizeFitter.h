@@ -1,6 +1,6 @@
 #pragma once
 // Sizes its object's rectangle to the object's minimum or preferred size, per axis.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/Describable.h"
 
 namespace Engine::UI {

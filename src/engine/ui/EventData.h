@@ -3,7 +3,7 @@
 // and scroll events, and the axis data of move events. The input module owns one pointer record per pointer id.
 #include <glm/vec2.hpp>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 namespace Engine {
 class SceneObject;

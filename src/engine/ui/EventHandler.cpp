@@ -1,7 +1,7 @@
 #include "engine/ui/EventHandler.h"
 
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 
 namespace Engine::UI {
 

@@ -1,6 +1,6 @@
 #include "engine/ui/EventTrigger.h"
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 namespace Engine::UI {
 

@@ -3,7 +3,7 @@
 // listeners registered for the kind; subclasses override the handlers they treat themselves.
 #include <array>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/UIEvent.h"
 

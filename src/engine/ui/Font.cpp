@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/TextCompare.h"
+#include "engine/util/TextCompare.h"
 #include "engine/ui/Utf8.h"
 
 namespace Engine::UI {

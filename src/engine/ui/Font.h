@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Asset.h"
+#include "engine/assets/Asset.h"
 
 namespace Engine::UI {
 

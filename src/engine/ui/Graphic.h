@@ -3,7 +3,7 @@
 // (origin at the pivot) when its inputs change, then lets the mesh effects of its object rewrite it.
 #include <glm/vec2.hpp>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Describable.h"
 #include "engine/ui/RectTransform.h"

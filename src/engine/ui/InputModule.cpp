@@ -4,10 +4,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/Guard.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/EventSystem.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "engine/ui/EventData.h"
 
 namespace Engine::UI {

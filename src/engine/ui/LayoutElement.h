@@ -1,6 +1,6 @@
 #pragma once
 // Sizes an object asks of layout, overriding what its graphics would give (a value below 0: none).
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/Describable.h"
 
 namespace Engine::UI {

@@ -2,7 +2,7 @@
 // Rows and columns: a layout group sizes the active children of its object to their preferred sizes
 // and places them one after another from its top left corner, with `spacing` between.
 // Its own preferred size is the sum along the axis (with the spacings) and the largest across it.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "engine/ui/Describable.h"
 
 namespace Engine::UI {

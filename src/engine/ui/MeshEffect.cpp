@@ -1,6 +1,6 @@
 #include "engine/ui/MeshEffect.h"
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine::UI {

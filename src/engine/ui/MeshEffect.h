@@ -2,7 +2,7 @@
 // A component that rewrites the mesh of the graphic on its object each time that mesh is rebuilt.
 // The effects of an object run in component order; enabling, disabling, adding or removing one makes
 // the graphic rebuild.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Engine::UI {
 

@@ -1,7 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/UiJson.h"
 #include "engine/ui/Widgets.h"
 

@@ -3,7 +3,7 @@
 // anchored position.
 #include <glm/vec2.hpp>
 
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 namespace Engine::UI {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/App.h"
-#include "engine/SceneObject.h"
+#include "engine/core/App.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Widgets.h"
 

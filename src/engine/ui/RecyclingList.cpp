@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Widgets.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/Routine.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/Describable.h"
 #include "engine/ui/ScrollRect.h"
 

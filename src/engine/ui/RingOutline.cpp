@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 
 namespace Engine::UI {
 

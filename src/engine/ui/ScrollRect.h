@@ -7,8 +7,8 @@
 // left and bottom, 1 at the right and top.
 #include <glm/vec2.hpp>
 
-#include "engine/Component.h"
-#include "engine/Types.h"
+#include "engine/core/Component.h"
+#include "engine/core/Types.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/RectTransform.h"
 

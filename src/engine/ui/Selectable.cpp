@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
-#include "engine/Types.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/UiJson.h"

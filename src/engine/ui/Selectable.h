@@ -2,9 +2,9 @@
 // The base of the widgets a pointer or a key can use (button, slider): it tracks the selection
 // state the pointer and the event system's selection leave it in, and tints its target graphic
 // with the colour of that state.
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Types.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Describable.h"
 #include "engine/ui/EventHandler.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiJson.h"
 

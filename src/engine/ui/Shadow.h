@@ -7,7 +7,7 @@
 
 #include "engine/ui/Color.h"
 #include "engine/ui/Describable.h"
-#include "engine/Types.h"
+#include "engine/core/Types.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/UiJson.h"
 #include "engine/ui/VertexBuilder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AssetLink.h"
+#include "engine/assets/AssetLink.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 

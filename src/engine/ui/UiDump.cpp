@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Describable.h"
 #include "engine/ui/RectTransform.h"

@@ -4,9 +4,9 @@
 #include <glm/vec2.hpp>
 #include <string>
 
-#include "engine/AssetKinds.h"
-#include "engine/AssetLink.h"
-#include "engine/Component.h"
+#include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetLink.h"
+#include "engine/core/Component.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"

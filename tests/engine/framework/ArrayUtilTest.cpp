@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/ArrayUtil.h"
+#include "engine/util/ArrayUtil.h"
 
 using Framework::ArrayUtil;
 using Ints = ArrayUtil::Array<int>;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Object.h"
-#include "engine/framework/Binutils.h"
+#include "engine/core/Object.h"
+#include "engine/util/Binutils.h"
 
 using Framework::Binutils;
 

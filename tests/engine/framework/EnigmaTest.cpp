@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/framework/Enigma.h"
+#include "engine/util/Enigma.h"
 
 using Framework::Enigma;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Heap.h"
-#include "engine/framework/MaxHeapComparator.h"
-#include "engine/framework/MinHeapComparator.h"
+#include "engine/util/Heap.h"
+#include "engine/util/MaxHeapComparator.h"
+#include "engine/util/MinHeapComparator.h"
 
 using Framework::Heap;
 

@@ -1,0 +1,11 @@
+#pragma once
+// A timeline track of video clips (PlayableVideoAsset), bound to a video player.
+#include "engine/media/Timeline.h"
+
+namespace HostFramework {
+
+class PlayableVideoTrack : public Engine::TrackAsset {
+    ENGINE_TYPE_NAME("HostFramework.PlayableVideoTrack")
+};
+
+}  // namespace HostFramework

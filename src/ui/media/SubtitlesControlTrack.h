@@ -1,0 +1,11 @@
+#pragma once
+// A timeline track of subtitle clips (SubtitlesControlClip), bound to a Subtitles component.
+#include "engine/media/Timeline.h"
+
+namespace HostFramework {
+
+class SubtitlesControlTrack : public Engine::TrackAsset {
+    ENGINE_TYPE_NAME("HostFramework.SubtitlesControlTrack")
+};
+
+}  // namespace HostFramework
