@@ -1,6 +1,5 @@
 #pragma once
-// A boot state that the boot screen's buttons and the tests reach through `Self::Instance` while it
-// is current.
+// A boot state that the boot screen's buttons reach through `Self::Instance` while it is current.
 #include "app/Proc.h"
 
 namespace HostFramework {
