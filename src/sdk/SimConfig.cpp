@@ -118,10 +118,33 @@ void ReadFrames(const json& obj, const char* key, const std::string& path, int& 
     }
 }
 
+// A string as it stands, anything else as its JSON text.
+std::string TextOf(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+// A text that may be left out: unset unless given.
+void ReadOptionalString(const json& obj, const char* key, const std::string& path, std::optional<std::string>& out) {
+    if (!Member(obj, key, path)) return;
+    out.emplace();
+    ReadString(obj, key, path, *out);
+}
+
 JavaAnswer ReadAnswer(const json& obj, const std::string& path, JavaAnswer out) {
     ReadFrames(obj, "frames", path, out.frames);
-    if (auto* a = Member(obj, "answer", path)) out.text = a->is_string() ? a->get<std::string>() : a->dump();
+    if (auto* a = Member(obj, "answer", path)) out.text = TextOf(*a);
     return out;
+}
+
+// The answer at `key`, when given, over `out`.
+void ReadAnswerAt(const json& obj, const char* key, const std::string& path, JavaAnswer& out) {
+    if (auto* a = Member(obj, key, path)) out = ReadAnswer(*a, path + "." + key, out);
+}
+
+// The answers listed at `key`, when given, after those in `out`.
+void ReadAnswerList(const json& obj, const char* key, const std::string& path, std::vector<JavaAnswer>& out) {
+    auto* list = Member(obj, key, path);
+    if (!list) return;
+    if (!list->is_array()) Fail(path + "." + key, "a list of answers");
+    for (const auto& a : *list) out.push_back(ReadAnswer(a, path + "." + key + "[]", JavaAnswer{}));
 }
 
 template <class E, size_t N>
@@ -153,19 +176,83 @@ const json& ObjectMember(const json& obj, const std::string& path) {
     return obj;
 }
 
+// One reader per section of the document, and per part of the larger ones. Each is given the
+// section's value (never null) and fills the defaults it finds there.
+
+std::string ReadReachability(const json& value) {
+    static const char* const names[] = {"none", "carrier", "lan"};
+    std::string r = value.is_string() ? value.get<std::string>() : "";
+    if (std::find(std::begin(names), std::end(names), r) == std::end(names))
+        Fail("reachability", "\"none\", \"carrier\" or \"lan\"");
+    return r;
+}
+
+void ReadFirebase(const json& f, SimConfig::Firebase& out) {
+    out.status = ReadChoice(f, "dependencyStatus", "firebase", kStatusNames, out.status);
+    ReadFrames(f, "frames", "firebase", out.frames);
+}
+
+void ReadAppsFlyer(const json& a, SimConfig::AppsFlyer& out) {
+    ReadString(a, "uid", "appsflyer", out.uid);
+    if (auto* cd = Member(a, "conversionData", "appsflyer")) out.conversionData = TextOf(*cd);
+    ReadFrames(a, "frames", "appsflyer", out.frames);
+}
+
+void ReadFacebook(const json& f, SimConfig::Facebook& out) {
+    ReadBool(f, "initSucceeds", "facebook", out.initSucceeds);
+    ReadFrames(f, "initFrames", "facebook", out.initFrames);
+    if (auto* l = Member(f, "login", "facebook")) {
+        static const char* const outcomes[] = {"success", "cancelled", "error"};
+        out.login = ReadChoice(*l, "outcome", "facebook.login", outcomes, out.login);
+        ReadString(*l, "userId", "facebook.login", out.userId);
+        ReadString(*l, "token", "facebook.login", out.token);
+        ReadString(*l, "error", "facebook.login", out.error);
+        ReadFrames(*l, "frames", "facebook.login", out.loginFrames);
+    }
+}
+
+void ReadCloudServices(const json& s, SimConfig::CloudServices& out) {
+    ReadOptionalString(s, "startError", "cloudServices", out.startError);
+    ReadBool(s, "succeeds", "cloudServices", out.succeeds);
+}
+
+void ReadMissingClasses(const json& m, std::set<std::string>& out) {
+    if (!m.is_array()) Fail("java.missing", "a list of texts");
+    for (const auto& name : m) {
+        if (!name.is_string()) Fail("java.missing", "a list of texts");
+        out.insert(name.get<std::string>());
+    }
+}
+
+void ReadPlatformHelper(const json& p, SimConfig::Java& out) {
+    ReadString(p, "deviceId", "java.platformHelper", out.deviceId);
+    ReadString(p, "versionCode", "java.platformHelper", out.versionCode);
+    ReadString(p, "versionName", "java.platformHelper", out.versionName);
+    ReadBool(p, "notch", "java.platformHelper", out.notch);
+}
+
+void ReadGplus(const json& g, SimConfig::Java& out) {
+    ReadBool(g, "signedIn", "java.gplus", out.gplusSignedIn);
+    ReadAnswerAt(g, "login", "java.gplus", out.gplusLogin);
+}
+
 void ReadHuaweiPurchase(const json& h, SimConfig::Java::HuaweiPurchase& out) {
     const std::string path = "java.huaweiPurchase";
-    if (auto* a = Member(h, "init", path)) out.init = ReadAnswer(*a, path + ".init", out.init);
-    if (auto* a = Member(h, "productList", path)) out.productList = ReadAnswer(*a, path + ".productList", out.productList);
-    if (auto* a = Member(h, "defaultPurchase", path))
-        out.defaultPurchase = ReadAnswer(*a, path + ".defaultPurchase", out.defaultPurchase);
+    ReadAnswerAt(h, "init", path, out.init);
+    ReadAnswerAt(h, "productList", path, out.productList);
+    ReadAnswerAt(h, "defaultPurchase", path, out.defaultPurchase);
     if (auto* p = Member(h, "purchases", path))
         for (const auto& [id, a] : ObjectMember(*p, path + ".purchases").items())
             out.purchases[id] = ReadAnswer(a, path + ".purchases." + id, out.defaultPurchase);
-    if (auto* u = Member(h, "unasked", path)) {
-        if (!u->is_array()) Fail(path + ".unasked", "a list of answers");
-        for (const auto& a : *u) out.unasked.push_back(ReadAnswer(a, path + ".unasked[]", JavaAnswer{}));
-    }
+    ReadAnswerList(h, "unasked", path, out.unasked);
+}
+
+void ReadJava(const json& j, SimConfig::Java& out) {
+    if (auto* m = Member(j, "missing", "java")) ReadMissingClasses(*m, out.missing);
+    if (auto* p = Member(j, "platformHelper", "java")) ReadPlatformHelper(*p, out);
+    if (auto* g = Member(j, "gplus", "java")) ReadGplus(*g, out);
+    ReadAnswerList(j, "huawei", "java", out.huaweiAnswers);
+    if (auto* h = Member(j, "huaweiPurchase", "java")) ReadHuaweiPurchase(*h, out.huaweiPurchase);
 }
 
 // A price is decimal text as the store shows it: digits with at most one point.
@@ -180,8 +267,44 @@ void ReadPrice(const json& obj, const std::string& path, std::string& out) {
     if (!digit) Fail(path + ".price", "a decimal text such as \"0.99\"");
 }
 
+SimConfig::Store::Product ReadProduct(const json& p) {
+    const std::string path = "store.catalogue[]";
+    SimConfig::Store::Product product;
+    ReadString(p, "id", path, product.id);
+    if (product.id.empty()) Fail(path + ".id", "a product id");
+    product.type = ReadChoice(p, "type", path, kProductTypeNames, product.type);
+    ReadBool(p, "enabled", path, product.enabled);
+    ReadPrice(p, path, product.price);
+    ReadString(p, "priceString", path, product.priceString);
+    ReadString(p, "currency", path, product.currency);
+    ReadString(p, "title", path, product.title);
+    ReadString(p, "description", path, product.description);
+    ReadString(p, "storeId", path, product.storeId);
+    return product;
+}
+
+void ReadStoreInit(const json& i, SimConfig::Store& out) {
+    ReadFrames(i, "frames", "store.init", out.initFrames);
+    if (Member(i, "failure", "store.init"))
+        out.initFailure = ReadChoice(i, "failure", "store.init", kInitFailureNames, InitializationFailureReason{});
+    ReadOptionalString(i, "message", "store.init", out.initFailureMessage);
+}
+
+SimConfig::Store::Purchase ReadPurchase(const json& p, const std::string& path) {
+    static const char* const outcomes[] = {"success", "failure", "deferred"};
+    SimConfig::Store::Purchase purchase;
+    purchase.outcome = ReadChoice(p, "outcome", path, outcomes, purchase.outcome);
+    ReadFrames(p, "frames", path, purchase.frames);
+    ReadString(p, "receipt", path, purchase.receipt);
+    ReadString(p, "transactionId", path, purchase.transactionId);
+    ReadOptionalString(p, "appleReceipt", path, purchase.appleReceipt);
+    purchase.reason = ReadChoice(p, "reason", path, kPurchaseFailureNames, purchase.reason);
+    ReadString(p, "errorCode", path, purchase.errorCode);
+    ReadOptionalString(p, "description", path, purchase.description);
+    return purchase;
+}
+
 void ReadStore(const json& s, SimConfig::Store& out) {
-    using Store = SimConfig::Store;
     std::string flavour;
     ReadString(s, "flavour", "store", flavour);
     if (!flavour.empty()) {
@@ -191,56 +314,29 @@ void ReadStore(const json& s, SimConfig::Store& out) {
     out.store = ReadChoice(s, "store", "store", kStoreNames, out.store);
     if (auto* c = Member(s, "catalogue", "store")) {
         if (!c->is_array()) Fail("store.catalogue", "a list of products");
-        for (const auto& p : *c) {
-            const std::string path = "store.catalogue[]";
-            Store::Product product;
-            ReadString(p, "id", path, product.id);
-            if (product.id.empty()) Fail(path + ".id", "a product id");
-            product.type = ReadChoice(p, "type", path, kProductTypeNames, product.type);
-            ReadBool(p, "enabled", path, product.enabled);
-            ReadPrice(p, path, product.price);
-            ReadString(p, "priceString", path, product.priceString);
-            ReadString(p, "currency", path, product.currency);
-            ReadString(p, "title", path, product.title);
-            ReadString(p, "description", path, product.description);
-            ReadString(p, "storeId", path, product.storeId);
-            out.catalogue.push_back(std::move(product));
-        }
+        for (const auto& p : *c) out.catalogue.push_back(ReadProduct(p));
     }
-    if (auto* i = Member(s, "init", "store")) {
-        ReadFrames(*i, "frames", "store.init", out.initFrames);
-        if (Member(*i, "failure", "store.init"))
-            out.initFailure = ReadChoice(*i, "failure", "store.init", kInitFailureNames, InitializationFailureReason{});
-        if (Member(*i, "message", "store.init")) {
-            out.initFailureMessage.emplace();
-            ReadString(*i, "message", "store.init", *out.initFailureMessage);
-        }
-    }
-    if (auto* ps = Member(s, "purchases", "store")) {
-        static const char* const outcomes[] = {"success", "failure", "deferred"};
-        for (const auto& [id, p] : ObjectMember(*ps, "store.purchases").items()) {
-            const std::string path = "store.purchases." + id;
-            Store::Purchase purchase;
-            purchase.outcome = ReadChoice(p, "outcome", path, outcomes, purchase.outcome);
-            ReadFrames(p, "frames", path, purchase.frames);
-            ReadString(p, "receipt", path, purchase.receipt);
-            ReadString(p, "transactionId", path, purchase.transactionId);
-            if (Member(p, "appleReceipt", path)) {
-                purchase.appleReceipt.emplace();
-                ReadString(p, "appleReceipt", path, *purchase.appleReceipt);
-            }
-            purchase.reason = ReadChoice(p, "reason", path, kPurchaseFailureNames, purchase.reason);
-            ReadString(p, "errorCode", path, purchase.errorCode);
-            if (Member(p, "description", path)) {
-                purchase.description.emplace();
-                ReadString(p, "description", path, *purchase.description);
-            }
-            out.purchases[id] = std::move(purchase);
-        }
-    }
+    if (auto* i = Member(s, "init", "store")) ReadStoreInit(*i, out);
+    if (auto* ps = Member(s, "purchases", "store"))
+        for (const auto& [id, p] : ObjectMember(*ps, "store.purchases").items())
+            out.purchases[id] = ReadPurchase(p, "store.purchases." + id);
     ReadString(s, "unconfirmedFile", "store", out.unconfirmedFile);
     if (out.unconfirmedFile.empty() || out.unconfirmedFile.find('/') != std::string::npos || out.unconfirmedFile == "..")
         Fail("store.unconfirmedFile", "a file name without folders");
+}
+
+void ReadApple(const json& a, SimConfig::Apple& out) {
+    if (auto* s = Member(a, "supported", "appleSignIn")) {
+        if (!s->is_boolean()) Fail("appleSignIn.supported", "true, false or null");
+        out.supported = s->get<bool>();
+    }
+    static const char* const outcomes[] = {"success", "error"};
+    out.outcome = ReadChoice(a, "outcome", "appleSignIn", outcomes, out.outcome);
+    ReadString(a, "user", "appleSignIn", out.user);
+    ReadString(a, "identityToken", "appleSignIn", out.identityToken);
+    ReadString(a, "errorCode", "appleSignIn", out.errorCode);
+    ReadString(a, "errorText", "appleSignIn", out.errorText);
+    ReadFrames(a, "pumps", "appleSignIn", out.pumps);
 }
 
 }  // namespace
@@ -249,82 +345,15 @@ SimConfig SimConfig::FromJson(const json& doc) {
     if (!doc.is_object()) throw SimError("sim: the document must be a JSON object");
     SimConfig c;
     c.raw = doc;
-
-    if (auto* v = Member(doc, "reachability", "")) {
-        static const char* const names[] = {"none", "carrier", "lan"};
-        std::string r = v->is_string() ? v->get<std::string>() : "";
-        if (std::find(std::begin(names), std::end(names), r) == std::end(names))
-            Fail("reachability", "\"none\", \"carrier\" or \"lan\"");
-        c.reachability = r;
-    }
+    if (auto* v = Member(doc, "reachability", "")) c.reachability = ReadReachability(*v);
     if (auto* a = Member(doc, "analytics", "")) ReadString(*a, "file", "analytics", c.analyticsFile);
-
-    if (auto* f = Member(doc, "firebase", "")) {
-        c.firebase.status = ReadChoice(*f, "dependencyStatus", "firebase", kStatusNames, c.firebase.status);
-        ReadFrames(*f, "frames", "firebase", c.firebase.frames);
-    }
-    if (auto* a = Member(doc, "appsflyer", "")) {
-        ReadString(*a, "uid", "appsflyer", c.appsFlyer.uid);
-        if (auto* cd = Member(*a, "conversionData", "appsflyer"))
-            c.appsFlyer.conversionData = cd->is_string() ? cd->get<std::string>() : cd->dump();
-        ReadFrames(*a, "frames", "appsflyer", c.appsFlyer.frames);
-    }
-    if (auto* f = Member(doc, "facebook", "")) {
-        ReadBool(*f, "initSucceeds", "facebook", c.facebook.initSucceeds);
-        ReadFrames(*f, "initFrames", "facebook", c.facebook.initFrames);
-        if (auto* l = Member(*f, "login", "facebook")) {
-            static const char* const outcomes[] = {"success", "cancelled", "error"};
-            c.facebook.login = ReadChoice(*l, "outcome", "facebook.login", outcomes, c.facebook.login);
-            ReadString(*l, "userId", "facebook.login", c.facebook.userId);
-            ReadString(*l, "token", "facebook.login", c.facebook.token);
-            ReadString(*l, "error", "facebook.login", c.facebook.error);
-            ReadFrames(*l, "frames", "facebook.login", c.facebook.loginFrames);
-        }
-    }
-    if (auto* s = Member(doc, "cloudServices", "")) {
-        std::string err;
-        ReadString(*s, "startError", "cloudServices", err);
-        if (Member(*s, "startError", "cloudServices")) c.cloudServices.startError = err;
-        ReadBool(*s, "succeeds", "cloudServices", c.cloudServices.succeeds);
-    }
-    if (auto* j = Member(doc, "java", "")) {
-        if (auto* m = Member(*j, "missing", "java")) {
-            if (!m->is_array()) Fail("java.missing", "a list of texts");
-            for (const auto& name : *m) {
-                if (!name.is_string()) Fail("java.missing", "a list of texts");
-                c.java.missing.insert(name.get<std::string>());
-            }
-        }
-        if (auto* p = Member(*j, "platformHelper", "java")) {
-            ReadString(*p, "deviceId", "java.platformHelper", c.java.deviceId);
-            ReadString(*p, "versionCode", "java.platformHelper", c.java.versionCode);
-            ReadString(*p, "versionName", "java.platformHelper", c.java.versionName);
-            ReadBool(*p, "notch", "java.platformHelper", c.java.notch);
-        }
-        if (auto* g = Member(*j, "gplus", "java")) {
-            ReadBool(*g, "signedIn", "java.gplus", c.java.gplusSignedIn);
-            if (auto* l = Member(*g, "login", "java.gplus")) c.java.gplusLogin = ReadAnswer(*l, "java.gplus.login", c.java.gplusLogin);
-        }
-        if (auto* h = Member(*j, "huawei", "java")) {
-            if (!h->is_array()) Fail("java.huawei", "a list of answers");
-            for (const auto& a : *h) c.java.huaweiAnswers.push_back(ReadAnswer(a, "java.huawei[]", JavaAnswer{}));
-        }
-        if (auto* h = Member(*j, "huaweiPurchase", "java")) ReadHuaweiPurchase(*h, c.java.huaweiPurchase);
-    }
+    if (auto* f = Member(doc, "firebase", "")) ReadFirebase(*f, c.firebase);
+    if (auto* a = Member(doc, "appsflyer", "")) ReadAppsFlyer(*a, c.appsFlyer);
+    if (auto* f = Member(doc, "facebook", "")) ReadFacebook(*f, c.facebook);
+    if (auto* s = Member(doc, "cloudServices", "")) ReadCloudServices(*s, c.cloudServices);
+    if (auto* j = Member(doc, "java", "")) ReadJava(*j, c.java);
     if (auto* s = Member(doc, "store", "")) ReadStore(*s, c.store);
-    if (auto* a = Member(doc, "appleSignIn", "")) {
-        if (auto* s = Member(*a, "supported", "appleSignIn")) {
-            if (!s->is_boolean()) Fail("appleSignIn.supported", "true, false or null");
-            c.apple.supported = s->get<bool>();
-        }
-        static const char* const outcomes[] = {"success", "error"};
-        c.apple.outcome = ReadChoice(*a, "outcome", "appleSignIn", outcomes, c.apple.outcome);
-        ReadString(*a, "user", "appleSignIn", c.apple.user);
-        ReadString(*a, "identityToken", "appleSignIn", c.apple.identityToken);
-        ReadString(*a, "errorCode", "appleSignIn", c.apple.errorCode);
-        ReadString(*a, "errorText", "appleSignIn", c.apple.errorText);
-        ReadFrames(*a, "pumps", "appleSignIn", c.apple.pumps);
-    }
+    if (auto* a = Member(doc, "appleSignIn", "")) ReadApple(*a, c.apple);
     return c;
 }
 

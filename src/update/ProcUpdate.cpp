@@ -15,17 +15,9 @@ namespace {
 Engine::RoutineHandle g_update;
 }  // namespace
 
-ProcUpdate::~ProcUpdate() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void ProcUpdate::onBegin() {
-    Instance = this;
+    ProcWithInstance::onBegin();
     StartUpdate();
-}
-
-void ProcUpdate::onEnd() {
-    if (Instance == this) Instance = nullptr;
 }
 
 bool ProcUpdate::UpdateRunning() { return !g_update.IsDone(); }

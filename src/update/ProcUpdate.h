@@ -3,20 +3,15 @@
 #include <optional>
 #include <string>
 
-#include "app/Proc.h"
 #include "engine/core/Routine.h"
+#include "update/ProcWithInstance.h"
 
 namespace HostFramework {
 
-class ProcUpdate : public Proc {
+class ProcUpdate : public ProcWithInstance<ProcUpdate> {
 public:
-    // The state that is current, from its onBegin to its onEnd.
-    static inline ProcUpdate* Instance = nullptr;
-
-    ~ProcUpdate() override;
     std::optional<std::string> type() const override { return std::string("ProcUpdate"); }
     void onBegin() override;
-    void onEnd() override;
 
     // Starts DoStartUpdate on the game manager unless a patch update is already running.
     void StartUpdate();

@@ -34,17 +34,9 @@ void Track(const std::string& stage) {
 
 }  // namespace
 
-ProcUpdateClient::~ProcUpdateClient() {
-    if (Instance == this) Instance = nullptr;
-}
-
 void ProcUpdateClient::onBegin() {
-    Instance = this;
+    ProcWithInstance::onBegin();
     UpdateClient();
-}
-
-void ProcUpdateClient::onEnd() {
-    if (Instance == this) Instance = nullptr;
 }
 
 void ProcUpdateClient::UpdateClient() {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/Proc.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "update/ProcWithInstance.h"
 
 namespace Engine {
 class SceneObject;
@@ -15,21 +15,14 @@ class SceneObject;
 
 namespace HostFramework {
 
-class ProcUpdateClient : public Proc {
+class ProcUpdateClient : public ProcWithInstance<ProcUpdateClient> {
 public:
     static constexpr const char* kCoverBundle = "Res/Internal/Prefabs/UI/Login/LoadingLayer.prefab";
     static constexpr const char* kCoverAsset = "Assets/Zarvo/Res/Internal/Prefabs/UI/Login/LoadingLayer.prefab";
     static constexpr const char* kCoverName = "LoadingBg";
 
-    // The state that is current, from its onBegin to its onEnd.
-    static inline ProcUpdateClient* Instance = nullptr;
-
-    // How the check closes the script host and every game connection: called with the managers
-
-    ~ProcUpdateClient() override;
     std::optional<std::string> type() const override { return std::string("ProcUpdateClient"); }
     void onBegin() override;
-    void onEnd() override;
 
     void UpdateClient();
     Engine::Routine<> DoUpdateClient();

@@ -72,6 +72,107 @@ void CheckVersionFailed(const std::string& url, int64_t status, const std::strin
     VersionManager::SendMessage(VersionManager::Message::CheckVersionFailed, {url, status, error});
 }
 
+// The request for the rest of an archive, streaming into its save file; not yet sent. Nothing when
+// the save file cannot be opened.
+struct Transfer {
+    std::shared_ptr<Engine::WebRequest> request;
+    std::shared_ptr<DownloadHandlerFileRange> handler;
+};
+
+std::optional<Transfer> OpenTransfer(const std::string& url, const std::string& savePath, int64_t size,
+                                     DownloadHandlerFileRange::Progress onProgress) {
+    Transfer t{Engine::WebRequest::Get(url), nullptr};
+    Engine::Log::Info("Download Update Package request: " + url);
+    try {
+        t.handler = std::make_shared<DownloadHandlerFileRange>(savePath, t.request, size, std::move(onProgress));
+    } catch (const std::exception& e) {
+        Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
+        return std::nullopt;
+    }
+    Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " + std::to_string(t.handler->LocalFileSize));
+    t.request->SetDownloadHandler(t.handler);
+    t.request->SetRedirectLimit(static_cast<int>(UpdateSettings::ArchiveMaxRedirects));
+    return t;
+}
+
+// Why the watch cut a transfer off.
+enum class Cutoff { None, Idle, Slow };
+
+// A connection that stalls would hold the boot for ever: give up after a quiet spell, or when the
+// average speed over a whole window stays below the minimum (a trickle resets any idle timer).
+class StallWatch {
+public:
+    StallWatch(int64_t bytes, double now) : seenBytes_(bytes), lastActivity_(now), windowBytes_(bytes), windowStart_(now) {}
+
+    // Takes a frame's byte count; gives the cut-off it calls for.
+    Cutoff Observe(int64_t bytes, double now) {
+        if (bytes != seenBytes_) {
+            seenBytes_ = bytes;
+            lastActivity_ = now;
+        } else if (now - lastActivity_ >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
+            return Cutoff::Idle;
+        }
+        if (now - windowStart_ >= UpdateSettings::ArchiveSpeedWindowSeconds) {
+            const double speed = static_cast<double>(bytes - windowBytes_) / (now - windowStart_);
+            if (speed < UpdateSettings::ArchiveMinBytesPerSecond) return Cutoff::Slow;
+            windowBytes_ = bytes;
+            windowStart_ = now;
+        }
+        return Cutoff::None;
+    }
+
+private:
+    int64_t seenBytes_;
+    double lastActivity_;
+    int64_t windowBytes_;
+    double windowStart_;
+};
+
+// Waits a frame at a time for the sent request to end, aborting it once the watch calls for it.
+Engine::Routine<Cutoff> WatchTransfer(std::shared_ptr<Engine::WebRequest> request,
+                                      std::shared_ptr<DownloadHandlerFileRange> handler) {
+    StallWatch watch(handler->CurFileSize, RealNow());
+    Cutoff cutoff = Cutoff::None;
+    while (!request->IsDone()) {
+        co_await Engine::NextFrame();
+        if (cutoff != Cutoff::None) continue;
+        cutoff = watch.Observe(handler->CurFileSize, RealNow());
+        if (cutoff != Cutoff::None) request->Abort();
+    }
+    co_return cutoff;
+}
+
+// Whether the ended transfer left the whole archive; logs why not.
+bool ArchiveArrived(const Engine::WebRequest& request, const DownloadHandlerFileRange& handler, int64_t size,
+                    Cutoff cutoff) {
+    const long status = request.responseCode();
+    if (handler.Overran()) {
+        Engine::Log::Error("!!!Download Update Package Error: the server sent more than the declared " +
+                           std::to_string(size) + " bytes");
+        return false;
+    }
+    // Redirects are followed; whatever else is not the archive or its rest fails the attempt.
+    if (request.result() == Engine::WebRequest::Result::Success && (status == 200 || status == 206)) {
+        // A body shorter than declared is not the archive, whatever its status.
+        if (handler.CurFileSize == size) return true;
+        Engine::Log::Error("!!!Download Update Package Error: received " + std::to_string(handler.CurFileSize) +
+                           " of the declared " + std::to_string(size) + " bytes");
+        return false;
+    }
+    if (cutoff == Cutoff::Idle)
+        Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
+                           std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
+    else if (cutoff == Cutoff::Slow)
+        Engine::Log::Error("!!!Download Update Package Network Error: below " +
+                           std::to_string(static_cast<int64_t>(UpdateSettings::ArchiveMinBytesPerSecond)) + " bytes/s for " +
+                           std::to_string(static_cast<int>(UpdateSettings::ArchiveSpeedWindowSeconds)) + " s");
+    else if (status > 0 && status != 200 && status != 206)
+        Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
+    else
+        Engine::Log::Error("!!!Download Update Package Network Error: " + request.error());
+    return false;
+}
+
 }  // namespace
 
 void VersionManager::SendMessage(Message e, std::vector<Param> param) {
@@ -313,82 +414,17 @@ Engine::Routine<bool> VersionManager::DownloadPackage(std::string packageName, i
 Engine::Routine<VersionManager::Attempt> VersionManager::DownloadAttempt(std::string packageName, int64_t size,
                                                                          std::string savePath,
                                                                          DownloadHandlerFileRange::Progress onProgress) {
-    const std::string url = JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName);
-    auto request = Engine::WebRequest::Get(url);
-    Engine::Log::Info("Download Update Package request: " + url);
-    std::shared_ptr<DownloadHandlerFileRange> handler;
-    try {
-        handler = std::make_shared<DownloadHandlerFileRange>(savePath, request, size, std::move(onProgress));
-    } catch (const std::exception& e) {
-        Engine::Log::Error(std::string("!!!Download Update Package Error: ") + e.what());
-        co_return Attempt::NoSaveFile;
-    }
-    Engine::Log::Info("Download Update Package handler: " + savePath + " from byte " + std::to_string(handler->LocalFileSize));
-    request->SetDownloadHandler(handler);
-    request->SetRedirectLimit(static_cast<int>(UpdateSettings::ArchiveMaxRedirects));
-    OnPause = [weak = std::weak_ptr<Engine::WebRequest>(request)] {
+    auto transfer = OpenTransfer(JoinUrl(TextOf(urlConfig, "downLoadUrl"), packageName), savePath, size, std::move(onProgress));
+    if (!transfer) co_return Attempt::NoSaveFile;
+    OnPause = [weak = std::weak_ptr<Engine::WebRequest>(transfer->request)] {
         if (auto r = weak.lock()) r->Abort();
     };
-    request->Send();
-
-    // A connection that stalls would hold the boot for ever: give up after a quiet spell, or when the
-    // average speed over a whole window stays below the minimum (a trickle resets any idle timer).
-    int64_t seenBytes = handler->CurFileSize;
-    double lastActivity = RealNow();
-    int64_t windowBytes = handler->CurFileSize;
-    double windowStart = lastActivity;
-    bool stalled = false;
-    bool slow = false;
-    while (!request->IsDone()) {
-        co_await Engine::NextFrame();
-        const double now = RealNow();
-        if (handler->CurFileSize != seenBytes) {
-            seenBytes = handler->CurFileSize;
-            lastActivity = now;
-        } else if (!stalled && !slow && now - lastActivity >= UpdateSettings::ArchiveIdleTimeoutSeconds) {
-            stalled = true;
-            request->Abort();
-        }
-        if (!stalled && !slow && now - windowStart >= UpdateSettings::ArchiveSpeedWindowSeconds) {
-            const double speed = static_cast<double>(handler->CurFileSize - windowBytes) / (now - windowStart);
-            if (speed < UpdateSettings::ArchiveMinBytesPerSecond) {
-                slow = true;
-                request->Abort();
-            }
-            windowBytes = handler->CurFileSize;
-            windowStart = now;
-        }
-    }
+    transfer->request->Send();
+    const Cutoff cutoff = co_await WatchTransfer(transfer->request, transfer->handler);
     OnPause = nullptr;
-    handler->Dispose();
+    transfer->handler->Dispose();
     Engine::Log::Info("Download Update Package handler released");
-
-    const long status = request->responseCode();
-    if (handler->Overran()) {
-        Engine::Log::Error("!!!Download Update Package Error: the server sent more than the declared " +
-                           std::to_string(size) + " bytes");
-        co_return Attempt::Failed;
-    }
-    // Redirects are followed; whatever else is not the archive or its rest fails the attempt.
-    if (request->result() == Engine::WebRequest::Result::Success && (status == 200 || status == 206)) {
-        // A body shorter than declared is not the archive, whatever its status.
-        if (handler->CurFileSize == size) co_return Attempt::Succeeded;
-        Engine::Log::Error("!!!Download Update Package Error: received " + std::to_string(handler->CurFileSize) +
-                           " of the declared " + std::to_string(size) + " bytes");
-        co_return Attempt::Failed;
-    }
-    if (stalled)
-        Engine::Log::Error("!!!Download Update Package Network Error: no data for " +
-                           std::to_string(static_cast<int>(UpdateSettings::ArchiveIdleTimeoutSeconds)) + " s");
-    else if (slow)
-        Engine::Log::Error("!!!Download Update Package Network Error: below " +
-                           std::to_string(static_cast<int64_t>(UpdateSettings::ArchiveMinBytesPerSecond)) + " bytes/s for " +
-                           std::to_string(static_cast<int>(UpdateSettings::ArchiveSpeedWindowSeconds)) + " s");
-    else if (status > 0 && status != 200 && status != 206)
-        Engine::Log::Error("!!!Download Update Package HTTP Error, Response Code: " + std::to_string(status));
-    else
-        Engine::Log::Error("!!!Download Update Package Network Error: " + request->error());
-    co_return Attempt::Failed;
+    co_return ArchiveArrived(*transfer->request, *transfer->handler, size, cutoff) ? Attempt::Succeeded : Attempt::Failed;
 }
 
 Engine::Routine<std::optional<VersionManager::MessageStruct>> VersionManager::VerifyPackage(

@@ -63,6 +63,24 @@ TEST(SimConfig, EmptyDocumentGivesWorkingDefaults) {
     EXPECT_NE(c.java.gplusLogin.text.find("\"isSuccess\":true"), std::string::npos);
 }
 
+// A section or key given as null reads as left out.
+TEST(SimConfig, NullSectionsAndKeysGiveTheDefaults) {
+    auto c = SimConfig::FromText(R"({
+      "reachability": null, "analytics": null, "firebase": {"frames": null}, "appsflyer": {"conversionData": null},
+      "facebook": {"login": null}, "cloudServices": {"startError": null}, "java": {"huaweiPurchase": null},
+      "store": {"init": {"failure": null, "message": null}}, "appleSignIn": {"supported": null}
+    })");
+    EXPECT_FALSE(c.reachability);
+    EXPECT_EQ(c.firebase.frames, 1);
+    EXPECT_FALSE(c.appsFlyer.conversionData);
+    EXPECT_EQ(c.facebook.login, Sdk::FacebookLoginOutcome::Success);
+    EXPECT_FALSE(c.cloudServices.startError);
+    EXPECT_EQ(c.java.huaweiPurchase.init.text, R"({"errorCode":0})");
+    EXPECT_FALSE(c.store.initFailure);
+    EXPECT_FALSE(c.store.initFailureMessage);
+    EXPECT_FALSE(c.apple.supported);
+}
+
 TEST(SimConfig, RejectsWrongTypesNamingTheKey) {
     struct Case {
         const char* doc;
@@ -78,6 +96,15 @@ TEST(SimConfig, RejectsWrongTypesNamingTheKey) {
         {R"({"java": {"missing": "com.x"}})", "java.missing"},
         {R"({"java": {"platformHelper": {"notch": "yes"}}})", "java.platformHelper.notch"},
         {R"({"appleSignIn": {"supported": 1}})", "appleSignIn.supported"},
+        {R"({"appleSignIn": {"outcome": "maybe"}})", "appleSignIn.outcome"},
+        {R"({"analytics": "events.jsonl"})", "analytics"},
+        {R"({"appsflyer": {"frames": -1}})", "appsflyer.frames"},
+        {R"({"cloudServices": {"startError": false}})", "cloudServices.startError"},
+        {R"({"java": {"gplus": {"login": {"frames": "1"}}}})", "java.gplus.login.frames"},
+        {R"({"java": {"huawei": {"frames": 1}}})", "java.huawei"},
+        {R"({"java": {"huaweiPurchase": {"unasked": {}}}})", "java.huaweiPurchase.unasked"},
+        {R"({"java": {"huaweiPurchase": {"purchases": {"gem": {"frames": 0}}}}})", "java.huaweiPurchase.purchases.gem.frames"},
+        {R"({"store": {"purchases": []}})", "store.purchases"},
     };
     for (const auto& c : cases) {
         try {
