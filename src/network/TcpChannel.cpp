@@ -70,11 +70,10 @@ void Post(TcpChannel::CommandQueue& queue, SocketCommand::Type type, uint64_t so
 
 }  // namespace
 
-// One connection attempt's socket with its own receive buffer and connect timer, so a late
-// completion of an old connection never shares memory with the current one. The connect and its
-// timer run on the socket thread. Once connected, the main thread takes the descriptor out of the
-// socket layer and does every send and receive on it itself, so a reply arriving wakes no thread
-// but the one that reads it.
+// One connection attempt's socket with its own connect timer, so a late completion of an old
+// attempt never touches the current one. The connect and its timer run on the socket thread. Once
+// connected, the main thread takes the descriptor out of the socket layer and does every send and
+// receive on it itself, so a reply arriving wakes no thread but the one that reads it.
 struct TcpChannel::SocketState {
     explicit SocketState(asio::io_context& io) : socket(io), connectTimer(io), id(g_nextSocketId++) {}
     asio::ip::tcp::socket socket;
@@ -82,6 +81,8 @@ struct TcpChannel::SocketState {
     bool connectEnded = false;
     uint64_t id;
     int fd = -1;  // the connected descriptor, once released from the socket layer
+    // Filled only by PollReceive on the main thread, which copies what came into a pooled chunk at
+    // once: it holds nothing from one receive to the next.
     uint8_t recvBuffThread[1024];
 };
 
