@@ -124,31 +124,28 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            (void)name;
-            return argv[++i];
-        };
+        // The option's value, taken from the command line; none when the option comes last.
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
         if (a == "--fast") o.fast = true;
         else if (a == "--help" || a == "-h") return Help();
-        else if (a == "--package" && (v = value("package"))) o.package = v;
-        else if (a == "--data" && (v = value("data"))) o.data = v;
-        else if (a == "--platform" && (v = value("platform"))) o.platform = v;
-        else if (a == "--language" && (v = value("language"))) o.language = v;
-        else if (a == "--sim" && (v = value("sim"))) o.sim = v;
-        else if (a == "--log-level" && (v = value("log-level"))) o.logLevel = v;
-        else if (a == "--frames" && (v = value("frames"))) {
+        else if (a == "--package" && (v = value())) o.package = v;
+        else if (a == "--data" && (v = value())) o.data = v;
+        else if (a == "--platform" && (v = value())) o.platform = v;
+        else if (a == "--language" && (v = value())) o.language = v;
+        else if (a == "--sim" && (v = value())) o.sim = v;
+        else if (a == "--log-level" && (v = value())) o.logLevel = v;
+        else if (a == "--frames" && (v = value())) {
             if (!ParseCount(v, o.frames)) return Usage("--frames takes a whole number of frames from 1");
         }
-        else if (a == "--seconds" && (v = value("seconds"))) {
+        else if (a == "--seconds" && (v = value())) {
             if (!ParseSeconds(v, o.seconds)) return Usage("--seconds takes a number of seconds above 0");
         }
-        else if (a == "--dump-ui" && (v = value("dump-ui"))) o.dumpUi = v;
-        else if (a == "--screen" && (v = value("screen"))) {
+        else if (a == "--dump-ui" && (v = value())) o.dumpUi = v;
+        else if (a == "--screen" && (v = value())) {
             if (!ParseScreen(v, o.screenWidth, o.screenHeight)) return Usage("--screen takes WxH, e.g. 1280x720");
         }
-        else if (a == "--dump-ui-frame" && (v = value("dump-ui-frame"))) {
+        else if (a == "--dump-ui-frame" && (v = value())) {
             if (!ParseCount(v, o.dumpUiFrame)) return Usage("--dump-ui-frame takes a frame number from 1");
         }
         else return Usage(("unknown or incomplete option " + a).c_str());

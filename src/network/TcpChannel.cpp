@@ -70,11 +70,10 @@ void Post(TcpChannel::CommandQueue& queue, SocketCommand::Type type, uint64_t so
 
 }  // namespace
 
-// One connection attempt's socket with its own receive buffer and connect timer, so a late
-// completion of an old connection never shares memory with the current one. The connect and its
-// timer run on the socket thread. Once connected, the main thread takes the descriptor out of the
-// socket layer and does every send and receive on it itself, so a reply arriving wakes no thread
-// but the one that reads it.
+// One connection attempt's socket with its own connect timer, so a late completion of an old
+// attempt never touches the current one. The connect and its timer run on the socket thread. Once
+// connected, the main thread takes the descriptor out of the socket layer and does every send and
+// receive on it itself, so a reply arriving wakes no thread but the one that reads it.
 struct TcpChannel::SocketState {
     explicit SocketState(asio::io_context& io) : socket(io), connectTimer(io), id(g_nextSocketId++) {}
     asio::ip::tcp::socket socket;
@@ -82,6 +81,8 @@ struct TcpChannel::SocketState {
     bool connectEnded = false;
     uint64_t id;
     int fd = -1;  // the connected descriptor, once released from the socket layer
+    // Filled only by PollReceive on the main thread, which copies what came into a pooled chunk at
+    // once: it holds nothing from one receive to the next.
     uint8_t recvBuffThread[1024];
 };
 
@@ -235,68 +236,30 @@ void TcpChannel::Tick(float /*deltaTime*/) {
 
 void TcpChannel::Handle(SocketCommand& cmd) {
     using T = SocketCommand::Type;
-    const bool current = _socket && cmd.Socket == _socket->id;
     if (cmd.DataType == T::SEND_DATA) {
-        // Counted for the connection the frame went out on, even when it has closed since, so a frame
-        // whose send completed just before a close is not sent again.
-        if (!_currentDataPackage.empty() && cmd.Socket == _currentSendSocket) {
-            _currentSendPos += cmd.SendBytesNum;
-            if (_currentSendPos >= _currentDataPackage.length()) {
-                _currentDataPackage.Dispose();
-                _currentSendPos = 0;
-            }
-        }
-        if (current) _sendingOp = false;
+        HandleSent(cmd);
         return;
     }
-    if (!current) return;  // a result of an earlier connection; a received chunk goes back with cmd
+    // A result of an earlier connection is dropped; a received chunk goes back with cmd.
+    if (!_socket || cmd.Socket != _socket->id) return;
     switch (cmd.DataType) {
-        case T::RECEIVE_DATA: {
-            bool ok = _streamCoDec->Decode(cmd.Data);
-            cmd.Data.Dispose();
-            _receivingOp = false;
-            if (!ok) {
-                Engine::Log::Info("Tcp Receive Error: invalid frame length");
-                Close();
-                if (OnDisconnect) OnDisconnect();
-            }
+        case T::RECEIVE_DATA:
+            HandleReceived(cmd);
             break;
-        }
         case T::SEND_EXCEPTION:
-            Engine::Log::Info("Tcp Send Error: " + ErrorName(cmd.Exception));
-            Close();
-            if (OnDisconnect) OnDisconnect();
+            CloseAndTellDisconnect("Tcp Send Error: " + ErrorName(cmd.Exception));
             break;
         case T::RECEIVE_EXCEPTION:
-            Engine::Log::Info("Tcp Receive Error: " + ErrorName(cmd.Exception));
-            Close();
-            if (OnDisconnect) OnDisconnect();
+            CloseAndTellDisconnect("Tcp Receive Error: " + ErrorName(cmd.Exception));
             break;
         case T::ON_CONNECT_FINISH:
-            if (_state == ConnectionState::CONNECTING) {
-                // The connect's completion has run; nothing else of the socket layer waits on it.
-                std::error_code ec;
-                _socket->fd = _socket->socket.release(ec);
-                if (ec) {
-                    Engine::Log::Info("Tcp Connect Failed " + FullText(ec));
-                    Close();
-                    if (OnConnectFinish) OnConnectFinish(false);
-                    break;
-                }
-                Engine::Log::Info("socket connect finsh");
-                _state = ConnectionState::CONNECTED;
-                if (OnConnectFinish) OnConnectFinish(true);
-            }
+            if (_state == ConnectionState::CONNECTING) TakeConnection();
             break;
         case T::ON_CONNECT_FAILED:
-            Engine::Log::Info("Tcp Connect Failed " + FullText(cmd.Exception));
-            Close();
-            if (OnConnectFinish) OnConnectFinish(false);
+            CloseAndTellConnectFailed(FullText(cmd.Exception));
             break;
         case T::ON_SERVER_ACTIVE_CLOSE:
-            Engine::Log::Info("Server Active Close Connection");
-            Close();
-            if (OnDisconnect) OnDisconnect();
+            CloseAndTellDisconnect("Server Active Close Connection");
             break;
         case T::CONNECT_TIMEOUT:
             if (_state == ConnectionState::CONNECTING) Close();
@@ -304,6 +267,51 @@ void TcpChannel::Handle(SocketCommand& cmd) {
         default:
             break;
     }
+}
+
+void TcpChannel::HandleSent(const SocketCommand& cmd) {
+    // Counted for the connection the frame went out on, even when it has closed since, so a frame
+    // whose send completed just before a close is not sent again.
+    if (!_currentDataPackage.empty() && cmd.Socket == _currentSendSocket) {
+        _currentSendPos += cmd.SendBytesNum;
+        if (_currentSendPos >= _currentDataPackage.length()) {
+            _currentDataPackage.Dispose();
+            _currentSendPos = 0;
+        }
+    }
+    if (_socket && cmd.Socket == _socket->id) _sendingOp = false;
+}
+
+void TcpChannel::HandleReceived(SocketCommand& cmd) {
+    const bool ok = _streamCoDec->Decode(cmd.Data);
+    cmd.Data.Dispose();
+    _receivingOp = false;
+    if (!ok) CloseAndTellDisconnect("Tcp Receive Error: invalid frame length");
+}
+
+void TcpChannel::TakeConnection() {
+    // The connect's completion has run; nothing else of the socket layer waits on it.
+    std::error_code ec;
+    _socket->fd = _socket->socket.release(ec);
+    if (ec) {
+        CloseAndTellConnectFailed(FullText(ec));
+        return;
+    }
+    Engine::Log::Info("socket connect finsh");
+    _state = ConnectionState::CONNECTED;
+    if (OnConnectFinish) OnConnectFinish(true);
+}
+
+void TcpChannel::CloseAndTellDisconnect(const std::string& why) {
+    Engine::Log::Info(why);
+    Close();
+    if (OnDisconnect) OnDisconnect();
+}
+
+void TcpChannel::CloseAndTellConnectFailed(const std::string& error) {
+    Engine::Log::Info("Tcp Connect Failed " + error);
+    Close();
+    if (OnConnectFinish) OnConnectFinish(false);
 }
 
 // Sends and receives run on the main thread, on the released descriptor, without blocking. An

@@ -102,6 +102,11 @@ public:
 
 private:
     void Handle(SocketCommand& cmd);
+    void HandleSent(const SocketCommand& cmd);
+    void HandleReceived(SocketCommand& cmd);
+    void TakeConnection();
+    void CloseAndTellDisconnect(const std::string& why);
+    void CloseAndTellConnectFailed(const std::string& error);
     void BeginSend();
     void PollSend();
     void BeginReceive();

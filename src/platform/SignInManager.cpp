@@ -54,6 +54,24 @@ void HandleAnswer(SignInProviderBase& p, const std::string& jsonStr, const char*
     }
 }
 
+// Makes a provider, runs its Init and files it under its channel, replacing one already there.
+template <class Provider>
+void RegisterProvider(const char* channel) {
+    auto p = std::make_shared<Provider>();
+    p->Init();
+    SignInManager::managers[channel] = p;
+}
+
+// Points the bridge's answer slot at the provider. The slot holds it weakly: a provider replaced in
+// the dispatcher goes away.
+template <class Provider>
+void ListenForAnswers(Provider& provider, PlatformUtils::LoginCallback& slot) {
+    std::weak_ptr<Provider> self = std::static_pointer_cast<Provider>(provider.shared());
+    slot = [self](const std::string& json) {
+        if (auto p = self.lock()) p->OnAnswer(json);
+    };
+}
+
 }  // namespace
 
 ISignInManager* SignInManager::Find(const std::string& channel) {
@@ -103,19 +121,9 @@ void SignInManager::GetProfile(const std::string& channel, std::optional<std::st
 
 // Google
 
-void GoogleSignInManager::Register() {
-    auto p = std::make_shared<GoogleSignInManager>();
-    p->Init();
-    SignInManager::managers["GoogleSignIn"] = p;
-}
+void GoogleSignInManager::Register() { RegisterProvider<GoogleSignInManager>("GoogleSignIn"); }
 
-void GoogleSignInManager::Init() {
-    // The slot holds the provider weakly: a provider replaced in the dispatcher goes away.
-    std::weak_ptr<GoogleSignInManager> self = std::static_pointer_cast<GoogleSignInManager>(shared());
-    PlatformUtils::onGPlusLoginCallback = [self](const std::string& json) {
-        if (auto p = self.lock()) p->OnAnswer(json);
-    };
-}
+void GoogleSignInManager::Init() { ListenForAnswers(*this, PlatformUtils::onGPlusLoginCallback); }
 
 void GoogleSignInManager::Login() {
     if (!OnAndroid()) {
@@ -158,18 +166,9 @@ void GoogleSignInManager::OnAnswer(const std::string& jsonStr) { HandleAnswer(*t
 
 // Huawei
 
-void HuaWeiSignInManager::Register() {
-    auto p = std::make_shared<HuaWeiSignInManager>();
-    p->Init();
-    SignInManager::managers["HuaWeiSignIn"] = p;
-}
+void HuaWeiSignInManager::Register() { RegisterProvider<HuaWeiSignInManager>("HuaWeiSignIn"); }
 
-void HuaWeiSignInManager::Init() {
-    std::weak_ptr<HuaWeiSignInManager> self = std::static_pointer_cast<HuaWeiSignInManager>(shared());
-    PlatformUtils::onHuaWeiLoginCallback = [self](const std::string& json) {
-        if (auto p = self.lock()) p->OnAnswer(json);
-    };
-}
+void HuaWeiSignInManager::Init() { ListenForAnswers(*this, PlatformUtils::onHuaWeiLoginCallback); }
 
 void HuaWeiSignInManager::OnAnswer(const std::string& jsonStr) {
     HandleAnswer(*this, jsonStr, "accessToken", "huaweiOpenId", "HW_LOGIN");
