@@ -12,9 +12,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Widgets.h"
 #include "support/ScriptHost.h"
+#include "ui/input/ButtonAnimation.h"
 #include "ui/input/EventListener.h"
+#include "ui/input/PressReleaseButton.h"
+#include "ui/input/RegexEventHandler.h"
 #include "ui/styled/LinkText.h"
-#include "ui/input/PointerComponents.h"
 
 using namespace Engine;
 using namespace Engine::UI;

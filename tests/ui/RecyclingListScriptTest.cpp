@@ -161,6 +161,12 @@ TEST_F(RecyclingListScriptTest, ACellsCallbackThatDestroysTheListEndsTheChangeQu
         {"the fill destroys the content", "onFill = function() Engine.Object.DestroyImmediate(list.content.gameObject) end",
          "list:RefillCells(10)", true},
         {"OnHide destroys its cell", "onHide = function() Engine.Object.DestroyImmediate(hidden) end", "list:ClearCells()", true},
+        {"the fill destroys its cell", "onFill = function() Engine.Object.DestroyImmediate(filled) end", "list:RefillCells(10)", true},
+        {"the fill in a scroll destroys its cell", "onFill = function() Engine.Object.DestroyImmediate(filled) end",
+         "list.verticalNormalizedPosition = 0.5", true},
+        {"a reused cell's OnEnable destroys it",
+         "local c = filled; HostFramework.LifecycleListener.Get(c).onEnable = function() Engine.Object.DestroyImmediate(c) end",
+         "list:ClearCells(); list:RefillCells(0)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -179,6 +179,33 @@ TEST_F(RecyclingListViewTest, RefillsWaitForPlayModeWhileTheListStillFillsItsVie
     EXPECT_EQ(dumped()["itemTypeStart"], 20);
 }
 
+// A refill fills the whole view: with its start's line below the view's start (a negative offset),
+// the lines above it that are in view are shown too, as a scroll to the same place shows them.
+TEST_F(RecyclingListViewTest, ARefillShowsEveryLineInViewAroundItsStart) {
+    struct Case {
+        const char* name;
+        ListShape shape;
+        int start;
+        float offset;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"the start's line two cells down", {}, 10, -100, Range(8, 13)},
+        {"a grid: whole lines above", {.perLine = 3, .cell = {100, 50}}, 31, -60, Range(24, 44)},
+        {"nothing above the first item", {}, 0, -100, Range(0, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* list = MakeList(c.shape);
+        Step();
+        list->RefillCells(c.start, false, c.offset);
+        EXPECT_EQ(list->ShownItems(), c.shown);
+        list->UpdateBounds(true);
+        EXPECT_EQ(list->ShownItems(), c.shown) << "the scroll's fill at the same place shows the same";
+        DestroyImmediate(list->gameObject());
+    }
+}
+
 TEST_F(RecyclingListViewTest, TheCorrectionMovesTheStartBackOrRefillsFromTheEnd) {
     struct Case {
         const char* name;

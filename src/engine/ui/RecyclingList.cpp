@@ -228,9 +228,14 @@ void RecyclingList::UpdateItemsNow() {
         const int line = at > 0 ? int(std::min(double(at), double(last))) : 0;
         itemTypeStart_ = itemTypeEnd_ = line * std::max(1, contentConstraintCount);
     }
-    while (itemTypeStart_ > 0 && !shown_.empty() && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
-    while (itemTypeEnd_ < totalCount && (shown_.empty() || LineEnd(Line(itemTypeEnd_ - 1)) < s + view)) AddLineAtEnd();
+    FillView(s);
     ReleasePool();
+}
+
+void RecyclingList::FillView(float s) {
+    const float end = s + viewSize()[axis()];
+    while (itemTypeStart_ > 0 && !shown_.empty() && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
+    while (itemTypeEnd_ < totalCount && (shown_.empty() || LineEnd(Line(itemTypeEnd_ - 1)) < end)) AddLineAtEnd();
 }
 
 void RecyclingList::ClearCells() {
@@ -279,10 +284,10 @@ void RecyclingList::RefillNow(int startItem, bool fillViewRect, float contentOff
     AddLineAtEnd();  // the first line tells the cell size
     const float view = viewSize()[axis()];
     float s = LineStart(Line(itemTypeStart_)) + contentOffset;
-    while (itemTypeEnd_ < totalCount && LineEnd(Line(itemTypeEnd_ - 1)) < s + view) AddLineAtEnd();
+    FillView(s);
     if (fillViewRect && itemTypeEnd_ >= totalCount && LineEnd(Line(itemTypeEnd_ - 1)) < s + view) {
         s = std::max(0.f, LineEnd(Line(itemTypeEnd_ - 1)) - view);
-        while (itemTypeStart_ > 0 && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
+        FillView(s);
     }
     EndRefill(s);
 }
@@ -300,10 +305,9 @@ void RecyclingList::RefillFromEndNow() {
         return;
     }
     itemTypeStart_ = itemTypeEnd_ = (totalCount - 1) / per * per;
-    AddLineAtEnd();
-    const float view = viewSize()[axis()];
-    const float s = std::max(0.f, LineEnd(Line(itemTypeEnd_ - 1)) - view);
-    while (itemTypeStart_ > 0 && LineStart(Line(itemTypeStart_)) > s) AddLineAtStart();
+    AddLineAtEnd();  // the last line tells the cell size
+    const float s = std::max(0.f, LineEnd(Line(itemTypeEnd_ - 1)) - viewSize()[axis()]);
+    FillView(s);
     EndRefill(s);
 }
 

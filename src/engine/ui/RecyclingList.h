@@ -102,6 +102,10 @@ private:
     float ScrollRange() const;
     void UpdateItems();
     void UpdateItemsNow();
+    // The one fill of the view from the data, for the view's start at `s`: lines go on at the start
+    // while the first shown line begins after `s`, then at the end while the last one ends before
+    // the view does, within the items. With no cells shown it begins at the line of itemTypeStart_.
+    void FillView(float s);
     void RefillNow(int startItem, bool fillViewRect, float contentOffset);
     void RefillFromEndNow();
     void RunDeferred();

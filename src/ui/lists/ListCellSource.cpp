@@ -17,11 +17,12 @@ ListCellSource::ListCellSource(Engine::AssetLink<Engine::Template> prefab, Recyc
 
 Engine::SceneObject* ListCellSource::GetObject(int) {
     while (!returned_.empty()) {
-        Engine::SceneObject* cell = returned_.back().get();
+        const Engine::Ref<Engine::SceneObject> cell = returned_.back();
         returned_.pop_back();
         if (!cell) continue;  // destroyed while it waited
         cell->SetActive(true);
-        return cell;
+        if (!cell) continue;  // destroyed by its own OnEnable
+        return cell.get();
     }
     Engine::Template* t = prefab_.get();
     if (!t) throw Engine::NullReference("ListCellSource: no prefab");
