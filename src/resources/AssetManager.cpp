@@ -19,12 +19,6 @@ Engine::Ref<Engine::Object> AssetManager::Load(const std::string& path, const st
     return h && h->task() ? h->task()->resource : Engine::Ref<Engine::Object>();
 }
 
-std::shared_ptr<AssetTask> AssetManager::FindLoadTask(const std::string& path, const std::string& name, LoadSource source) {
-    for (auto& t : m_Taskes)
-        if (t->PathEquals(path, name, source)) return t;
-    return nullptr;
-}
-
 std::shared_ptr<LoadTaskR> AssetManager::LoadTask(const std::string& rawPath, const std::string& name,
                                                   const Engine::AssetType* assetType, LoadSource source) {
     const Engine::AssetType& type = assetType ? *assetType : Engine::AssetType::Object();
@@ -39,10 +33,7 @@ std::shared_ptr<LoadTaskR> AssetManager::LoadTask(const std::string& rawPath, co
 
     auto task = FindLoadTask(path, name, source);
     if (!task) {
-        task = std::make_shared<AssetTask>();
-        task->path = path;
-        task->name = name;
-        task->source = source;
+        task = NewTask(path, name, source);
         task->resourceType = &type;
     }
     task->request.reset();
@@ -54,25 +45,7 @@ std::shared_ptr<LoadTaskR> AssetManager::LoadTask(const std::string& rawPath, co
 std::shared_ptr<LoadTaskR> AssetManager::LoadAsync(const std::string& rawPath, const std::string& name,
                                                    const Engine::AssetType* assetType, LoadSource source) {
     const Engine::AssetType& type = assetType ? *assetType : Engine::AssetType::Object();
-    const std::string path = CheckPathExtension(rawPath);
-    if (auto inFlight = FindLoadTask(path, name, source)) return std::make_shared<LoadTaskR>(inFlight);
-    auto bundleHandle = BundleManager::LoadAsync(path, source);
-    auto task = std::make_shared<AssetTask>();
-    task->path = path;
-    task->name = name;
-    task->resourceType = &type;
-    task->source = bundleHandle->source();
-    task->bundleTask = std::move(bundleHandle);
-    m_Taskes.push_back(task);
-    return std::make_shared<LoadTaskR>(task);
-}
-
-void AssetManager::UpdateTaskes() {
-    for (size_t i = m_Taskes.size(); i-- > 0;) {
-        auto& t = m_Taskes[i];
-        t->Update();
-        if (t->isDone()) m_Taskes.erase(m_Taskes.begin() + std::ptrdiff_t(i));
-    }
+    return LoadAcrossFrames(CheckPathExtension(rawPath), name, source, [&](AssetTask& task) { task.resourceType = &type; });
 }
 
 }  // namespace HostFramework

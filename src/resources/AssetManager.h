@@ -1,19 +1,18 @@
 #pragma once
 // Loads named assets out of bundles, at once or across frames. Every load that makes a task takes
 // one bundle reference, released only by the resource facade's clearing. Main thread only.
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/assets/Asset.h"
 #include "resources/AssetTask.h"
 #include "resources/LoadSource.h"
+#include "resources/LoadTaskList.h"
 #include "resources/LoadTaskR.h"
 
 namespace HostFramework {
 
-class AssetManager {
+class AssetManager : public LoadTaskList<AssetTask> {
 public:
     // The asset itself, or nothing. A missing type means any asset.
     static Engine::Ref<Engine::Object> Load(const std::string& path, const std::string& name = "",
@@ -31,20 +30,8 @@ public:
     static std::shared_ptr<LoadTaskR> LoadAsync(const std::string& path, const std::string& name = "",
                                                 const Engine::AssetType* assetType = nullptr,
                                                 LoadSource source = LoadSource::Auto);
-    static std::shared_ptr<AssetTask> FindLoadTask(const std::string& path, const std::string& name,
-                                                   LoadSource source = LoadSource::Auto);
     // `path` with the bundle extension, unless it is "data" or has it already.
     static std::string CheckPathExtension(const std::string& path);
-
-    // The frame step: polls the asynchronous loads, newest first, and drops the finished ones.
-    static void Update() { UpdateTaskes(); }
-    static void UpdateTaskes();
-
-    static const std::vector<std::shared_ptr<AssetTask>>& taskes() { return m_Taskes; }
-    static int32_t taskCount() { return int32_t(m_Taskes.size()); }
-
-private:
-    static inline std::vector<std::shared_ptr<AssetTask>> m_Taskes;
 };
 
 }  // namespace HostFramework

@@ -1,16 +1,12 @@
 #include "resources/AssetTask.h"
 
-#include <algorithm>
-
 #include "engine/assets/AssetBundle.h"
-#include "resources/BundleTask.h"
-#include "resources/LoadTaskR.h"
 
 namespace HostFramework {
 
 float AssetTask::progress() const {
     if (m_IsDone) return 1.0f;
-    return StagedProgress(BUNDLE_PERCENT, bundleTask.get(), request ? std::optional<float>(request->progress()) : std::nullopt);
+    return StagedProgress(BUNDLE_PERCENT, request ? std::optional<float>(request->progress()) : std::nullopt);
 }
 
 bool AssetTask::PathEquals(std::string_view otherPath, std::string_view otherName, LoadSource otherSource) const {
@@ -36,19 +32,8 @@ void AssetTask::Update() {
         FinishLoad();
         return;
     }
-    LoadTask* bt = bundleTask ? bundleTask->task().get() : nullptr;
-    if (!bt || !bt->isDone()) return;
-    if (!bt->error().empty()) {
-        m_Error = bt->error();
-        OnFinish();
-        return;
-    }
-    auto* bundle = static_cast<BundleTask*>(bt)->bundle();
-    if (!bundle) {
-        m_Error = "bundle not exist! " + std::to_string(bundleTask->taskID());
-        OnFinish();
-        return;
-    }
+    auto* bundle = FinishedBundle();
+    if (!bundle) return;
     const auto& names = bundle->GetAllAssetNames();
     if (name.empty() && names.empty()) {
         FinishLoad();
@@ -59,15 +44,8 @@ void AssetTask::Update() {
 }
 
 void AssetTask::Destroy() {
-    if (bundleTask) bundleTask->Unload();
-    bundleTask.reset();
     request.reset();
     LoadTask::Destroy();
-    // A task destroyed before it finished must still leave the loader's list.
-    if (!m_IsDone) {
-        m_Error = "load task destroyed";
-        m_IsDone = true;
-    }
 }
 
 }  // namespace HostFramework

@@ -13,25 +13,17 @@ class AssetBundleRequest;
 
 namespace HostFramework {
 
-class LoadTaskR;
-
 class AssetTask : public LoadTask {
 public:
-    std::string name;                                  // empty: the bundle's first asset
-    std::shared_ptr<LoadTaskR> bundleTask;             // the bundle load this asset comes from
+    std::string name;  // empty: the bundle's first asset
     std::shared_ptr<Engine::AssetBundleRequest> request;
     float lastUseTime = 0;
-    std::string m_Error;
-    bool m_IsDone = false;
 
     static inline bool async = true;  // assets always load across frames in the poll step
     static constexpr float BUNDLE_PERCENT = 0.8f;
 
     float progress() const override;
-    const std::string& error() const override { return m_Error; }
-    bool isDone() const override { return m_IsDone; }
     void Update() override;
-    void OnFinish() override { m_IsDone = true; }
     void Destroy() override;
 
     // Same source and bundle path, and either name empty or both equal without regard to case.

@@ -122,6 +122,18 @@ const std::vector<std::string>* BundleManager::GetDirectDependencies(const std::
     return m ? &m->GetDirectDependencies(path) : nullptr;
 }
 
+std::vector<std::shared_ptr<LoadTaskR>> BundleManager::LoadDependencies(const std::string& path, LoadSource source,
+                                                                        Loader load) {
+    std::vector<std::shared_ptr<LoadTaskR>> deps;
+    auto* names = GetDirectDependencies(path, source);
+    if (!names) return deps;
+    StackEntry guard(path, source);
+    deps.reserve(names->size());
+    for (const std::string& name : *names)
+        if (auto h = load(name, source)) deps.push_back(std::move(h));
+    return deps;
+}
+
 // One more reference to a bundle already cached or loading, and a handle on it.
 std::shared_ptr<LoadTaskR> BundleManager::AddReference(const std::shared_ptr<BundleTask>& task) {
     ++task->referenceCount;
@@ -142,13 +154,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadTaskImpl(const std::string& path, 
     }
     if (Refused(path, source)) return nullptr;
 
-    std::vector<std::shared_ptr<LoadTaskR>> deps;
-    if (auto* names = GetDirectDependencies(path, source)) {
-        StackEntry guard(path, source);
-        deps.reserve(names->size());
-        for (const std::string& name : *names)
-            if (auto h = LoadTaskImpl(name, source)) deps.push_back(std::move(h));
-    }
+    auto deps = LoadDependencies(path, source, &LoadTaskImpl);
     auto task = std::make_shared<BundleTask>();
     task->referenceCount = 1;
     task->path = path;
@@ -197,13 +203,7 @@ std::shared_ptr<LoadTaskR> BundleManager::LoadAsyncImpl(const std::string& path,
     if (Refused(path, source)) return nullptr;
 
     // Dependencies start first, so they stand before their parent in the flight list.
-    std::vector<std::shared_ptr<LoadTaskR>> deps;
-    if (auto* names = GetDirectDependencies(path, source)) {
-        StackEntry guard(path, source);
-        deps.reserve(names->size());
-        for (const std::string& name : *names)
-            if (auto h = LoadAsyncImpl(name, source)) deps.push_back(std::move(h));
-    }
+    auto deps = LoadDependencies(path, source, &LoadAsyncImpl);
     auto task = std::make_shared<BundleTask>();
     task->request = LoadManager::LoadAssetBundleAsync(path, source);
     task->referenceCount = 1;

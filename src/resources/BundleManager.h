@@ -51,6 +51,11 @@ public:
 private:
     static std::shared_ptr<LoadTaskR> LoadTaskImpl(const std::string& path, LoadSource source);
     static std::shared_ptr<LoadTaskR> LoadAsyncImpl(const std::string& path, LoadSource source);
+    // The handles on a bundle's direct dependencies, each opened by `load` (synchronous or across
+    // frames) in manifest order while the bundle stands on the stack of bundles being loaded; a
+    // dependency refused as a cycle or as nested too deep is left out.
+    using Loader = std::shared_ptr<LoadTaskR> (*)(const std::string& path, LoadSource source);
+    static std::vector<std::shared_ptr<LoadTaskR>> LoadDependencies(const std::string& path, LoadSource source, Loader load);
     static void CompleteInFlight(const std::shared_ptr<BundleTask>& task);
     static std::shared_ptr<LoadTaskR> AddReference(const std::shared_ptr<BundleTask>& task);
 

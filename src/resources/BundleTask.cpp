@@ -64,11 +64,6 @@ float BundleTask::progress() const {
     }
 }
 
-const std::string& BundleTask::error() const {
-    static const std::string none;
-    return none;
-}
-
 Engine::AssetBundle* BundleTask::bundle() const { return resource.As<Engine::AssetBundle>().get(); }
 
 bool BundleTask::CheckIsDone() {
@@ -115,7 +110,7 @@ void BundleTask::Destroy() {
     m_Bundle.reset();
     request.reset();
     dependencies.clear();
-    LoadTask::Destroy();
+    resource.reset();
 }
 
 }  // namespace HostFramework

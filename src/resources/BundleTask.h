@@ -21,14 +21,12 @@ public:
     std::vector<std::shared_ptr<LoadTaskR>> dependencies;     // manifest order; empty when none
     std::shared_ptr<Engine::AssetBundleCreateRequest> request;  // running open of an async load
     int32_t referenceCount = 0;
-    bool m_IsDone = false;
 
     ~BundleTask() override;
 
     float progress() const override;
-    const std::string& error() const override;
-    bool isDone() const override { return m_IsDone; }
     void Update() override;
+    // Closes the bundle and drops the dependencies. A load dropped in flight never finishes.
     void Destroy() override;
 
     Engine::AssetBundle* bundle() const;

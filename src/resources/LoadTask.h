@@ -1,5 +1,6 @@
 #pragma once
 // A load of a bundle, an asset or a scene. The owning manager's frame step polls it until done.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,10 @@
 #include "engine/core/Object.h"
 #include "lua/HostClass.h"
 #include "resources/LoadSource.h"
+
+namespace Engine {
+class AssetBundle;
+}
 
 namespace HostFramework {
 
@@ -21,15 +26,20 @@ public:
     const Engine::AssetType* resourceType = nullptr;  // asked-for asset kind (asset loads only)
     std::string path;                                 // bundle path
     LoadSource source = LoadSource::Auto;             // the source the load was requested under
+    std::shared_ptr<LoadTaskR> bundleTask;            // the bundle load it comes from (asset and scene loads)
+    std::string m_Error;
+    bool m_IsDone = false;
 
     virtual float progress() const = 0;
-    virtual const std::string& error() const = 0;
-    virtual bool isDone() const = 0;
+    const std::string& error() const { return m_Error; }
+    bool isDone() const { return m_IsDone; }
     // The poll step, run by the owning manager's frame step.
     virtual void Update() {}
-    virtual void OnFinish() {}
+    virtual void OnFinish() { m_IsDone = true; }
     virtual void SetAllowSceneActivation() {}
-    virtual void Destroy() { resource.reset(); }
+    // Gives back the bundle reference the load took and forgets what it loaded. A task destroyed
+    // before it finished is finished with an error, so that it still leaves its loader's list.
+    virtual void Destroy();
 
     // Same source, and the same path by the resolver's path comparison.
     bool PathEquals(std::string_view otherPath, LoadSource otherSource) const;
@@ -40,7 +50,10 @@ protected:
     static bool NamesMatch(std::string_view a, std::string_view b);
     // Progress of a load that waits for its bundle (bundleShare of the whole), then runs a stage of
     // its own (ownStage, once started).
-    static float StagedProgress(float bundleShare, const LoadTaskR* bundleTask, std::optional<float> ownStage);
+    float StagedProgress(float bundleShare, std::optional<float> ownStage) const;
+    // The bundle of `bundleTask` once that load is done. Nothing while it is loading; nothing too
+    // when it failed or opened no bundle, and this load is then finished with the error.
+    Engine::AssetBundle* FinishedBundle();
 };
 
 }  // namespace HostFramework

@@ -1,11 +1,7 @@
 #include "resources/SceneTask.h"
 
-#include <algorithm>
-
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "resources/BundleTask.h"
-#include "resources/LoadTaskR.h"
 
 namespace HostFramework {
 
@@ -18,7 +14,7 @@ void EndHeld(const std::shared_ptr<Engine::SceneLoadOperation>& op) {
 
 float SceneTask::progress() const {
     if (m_IsDone) return 1.0f;
-    return StagedProgress(BUNDLE_PERCENT, bundleTask.get(), m_Started ? std::optional<float>(m_Started->progress()) : std::nullopt);
+    return StagedProgress(BUNDLE_PERCENT, m_Started ? std::optional<float>(m_Started->progress()) : std::nullopt);
 }
 
 bool SceneTask::PathEquals(std::string_view otherPath, std::string_view otherName, LoadSource otherSource) const {
@@ -50,19 +46,7 @@ void SceneTask::Update() {
         if (m_Started->progress() >= 0.9f || m_Started->isDone()) OnFinish();
         return;
     }
-    LoadTask* bt = bundleTask ? bundleTask->task().get() : nullptr;
-    if (!bt || !bt->isDone()) return;
-    if (!bt->error().empty()) {
-        m_Error = bt->error();
-        OnFinish();
-        return;
-    }
-    if (!static_cast<BundleTask*>(bt)->bundle()) {
-        m_Error = "bundle not exist! " + std::to_string(bundleTask->taskID());
-        OnFinish();
-        return;
-    }
-    SetDone();
+    if (FinishedBundle()) SetDone();
 }
 
 void SceneTask::SetAllowSceneActivation() {
@@ -72,16 +56,9 @@ void SceneTask::SetAllowSceneActivation() {
 }
 
 void SceneTask::Destroy() {
-    if (bundleTask) bundleTask->Unload();
-    bundleTask.reset();
     EndHeld(request);
     request.reset();
     LoadTask::Destroy();
-    // A task destroyed before it finished must still leave the loader's list.
-    if (!m_IsDone) {
-        m_Error = "load task destroyed";
-        m_IsDone = true;
-    }
 }
 
 }  // namespace HostFramework

@@ -13,26 +13,18 @@ class SceneLoadOperation;
 
 namespace HostFramework {
 
-class LoadTaskR;
-
 class SceneTask : public LoadTask {
 public:
     bool async = true;
     std::string name;
-    std::shared_ptr<LoadTaskR> bundleTask;
     std::shared_ptr<Engine::SceneLoadOperation> request;  // the held load, until activation is released
     bool isAdditive = false;
-    std::string m_Error;
-    bool m_IsDone = false;
 
     static constexpr float BUNDLE_PERCENT = 0.2f;
 
     float progress() const override;
-    const std::string& error() const override { return m_Error; }
-    bool isDone() const override { return m_IsDone; }
     void Update() override;
     void SetAllowSceneActivation() override;
-    void OnFinish() override { m_IsDone = true; }
     void Destroy() override;
 
     // Asynchronous: starts the held load (once); synchronous: loads the scene at once and finishes.
