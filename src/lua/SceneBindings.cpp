@@ -1,7 +1,8 @@
-// The 3D scene as the scripts see it: the screen, cameras, the camera rig and tile grids.
+// The 3D scene as the scripts see it: the screen, cameras, the camera rig, tile grids and colliders.
 #include "engine/core/App.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/CameraRig.h"
+#include "engine/scene/Collider.h"
 #include "engine/scene/TileGrid.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"
@@ -38,6 +39,8 @@ Registration reg([] {
         .Base<Component>()
         .Property("cellLayout", &Engine::Grid::cellLayout)
         .Method("WorldToCell", [](Engine::Grid& g, glm::vec3 world) { return glm::vec3(g.WorldToCell(world)); });
+    // The other party of a lifecycle listener's triggers.
+    Class<Engine::Collider>("Engine.Collider").Base<Component>().Property("isTrigger", &Engine::Collider::isTrigger);
 });
 
 }  // namespace

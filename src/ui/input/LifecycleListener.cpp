@@ -49,8 +49,6 @@ Lua::Registration reg([] {
         .Property("onTriggerExit", &L::onTriggerExit)
         .Property("onDisable", &L::onDisable)
         .Property("onDestroy", &L::onDestroy);
-    // The collider reaches the scripts only as the other party of this listener's triggers.
-    Lua::Class<Engine::Collider>("Engine.Collider").Base<Engine::Component>().Property("isTrigger", &Engine::Collider::isTrigger);
 });
 }  // namespace
 

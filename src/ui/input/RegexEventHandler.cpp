@@ -59,8 +59,6 @@ Lua::Registration reg([] {
         .Property("Reg", &R::Reg)
         .Property("color", &R::color)
         .Property("clickHandler", &R::clickHandler);
-    // The link text reaches the scripts only through this handler's `text`.
-    Lua::Class<LinkText>("HostFramework.LinkText").Base<Engine::Component>().Method("SetVerticesDirty", &LinkText::SetVerticesDirty);
 });
 }  // namespace
 

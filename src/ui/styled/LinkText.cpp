@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VertexBuilder.h"
+#include "lua/Lua.h"
 
 namespace HostFramework {
 
@@ -127,6 +128,11 @@ const bool registered = [] {
     Engine::Types::Register<LinkText>("HostFramework.LinkText");
     return true;
 }();
+
+// Scripts reach a link text through a RegexEventHandler's `text`.
+Lua::Registration reg([] {
+    Lua::Class<LinkText>("HostFramework.LinkText").Base<Engine::Component>().Method("SetVerticesDirty", &LinkText::SetVerticesDirty);
+});
 }  // namespace
 
 }  // namespace HostFramework
