@@ -9,6 +9,7 @@
 #include "engine/media/AnimationPlayableAsset.h"
 #include "engine/media/Animator.h"
 #include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
 #include "engine/media/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"

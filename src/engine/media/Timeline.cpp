@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/assets/AssetMakers.h"
+
 namespace Engine {
 
 void PlayableBehaviour::ProcessFrame(Playable&, Object*) {}
@@ -88,6 +90,8 @@ std::shared_ptr<TimelineClip> ReadClip(const nlohmann::json& c) {
 
 }  // namespace
 
+ENGINE_DEFINE_ASSET_KIND(TimelineAsset, "Engine.TimelineAsset", Asset)
+
 TimelineAsset::TimelineAsset(std::string name, const nlohmann::json& data) : Asset(std::move(name)) {
     if (!data.is_object()) throw ArgumentError("timeline is not a JSON object");
     for (auto& t : Array(data, "tracks")) {
@@ -139,6 +143,7 @@ std::shared_ptr<Marker> TimelineKinds::MakeMarker(std::string_view type) { retur
 namespace {
 // The kinds every timeline may use.
 [[maybe_unused]] const bool registered = [] {
+    AssetMakers::Register(AssetKind::Timeline, MakeFromJson<TimelineAsset>);
     TimelineKinds::AddMarker(std::string(Marker::StaticTypeName), [] { return std::make_shared<Marker>(); });
     TimelineKinds::AddMarker(std::string(SignalEmitter::StaticTypeName), [] { return std::make_shared<SignalEmitter>(); });
     return true;

@@ -3,7 +3,7 @@
 // the clip ends the image keeps the last sprite.
 #include <string>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
 #include "engine/media/Timeline.h"
 #include "ui/media/Subtitles.h"
