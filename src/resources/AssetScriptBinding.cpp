@@ -7,7 +7,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/assets/Texture.h"
 #include "engine/assets/VideoClip.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/TimelineAsset.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

@@ -11,7 +11,7 @@
 #include "engine/assets/VideoClip.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/TimelineAsset.h"
 #include "engine/BundleTestSupport.h"
 
 using namespace Engine;

@@ -11,6 +11,8 @@
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetMakers.h"
 #include "engine/media/Director.h"
+#include "engine/media/SignalEmitter.h"
+#include "engine/media/TimelineKinds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"

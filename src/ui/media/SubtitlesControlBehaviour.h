@@ -5,7 +5,8 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableBehaviour.h"
 #include "ui/media/Subtitles.h"
 
 namespace HostFramework {
