@@ -1,6 +1,8 @@
 // Bundle files into the bundle reader: every asset loaded, every scene read, the manifest walked.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "FuzzSupport.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"

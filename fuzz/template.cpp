@@ -5,6 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"

@@ -2,7 +2,8 @@
 // exact kind. Graphics notice changed fields at the next canvas update.
 #include <algorithm>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
 #include "engine/ui/CanvasUpdate.h"

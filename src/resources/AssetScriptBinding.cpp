@@ -1,8 +1,13 @@
 // Script exposure of the engine's asset types: what a script needs to use what a load gives it.
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
-#include "engine/assets/AssetKinds.h"
-#include "engine/media/Timeline.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/assets/VideoClip.h"
+#include "engine/media/TimelineAsset.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

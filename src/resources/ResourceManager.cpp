@@ -5,7 +5,8 @@
 
 #include "app/AppConst.h"
 #include "engine/core/App.h"
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"

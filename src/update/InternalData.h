@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Component.h"
 
 namespace HostFramework {

@@ -9,7 +9,7 @@
 
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/BundleTestSupport.h"
 #include "engine/assets/EngineSettings.h"
 #include "engine/core/Log.h"

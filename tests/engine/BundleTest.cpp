@@ -3,9 +3,15 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TextAsset.h"
+#include "engine/assets/Texture.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/TimelineAsset.h"
 #include "engine/BundleTestSupport.h"
 
 using namespace Engine;
@@ -207,6 +213,28 @@ TEST_F(BundleFixture, AFolderAtABundlePathOpensAsNothing) {
     ASSERT_TRUE(req->isDone());
     EXPECT_FALSE(req->assetBundle());
     EXPECT_EQ(log.Count("Unable to open bundle file " + folder), 2u);
+}
+
+TEST(AssetKinds, EveryBuiltInKindIsFoundByNameWithItsBase) {
+    // Looked up by name only: scripts name kinds that no C++ code may have asked for yet.
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Engine.Template", "Engine.Object"},       {"Engine.TextAsset", "Engine.Object"},
+        {"Engine.DataAsset", "Engine.Object"},      {"Engine.Texture", "Engine.Object"},
+        {"Engine.Sprite", "Engine.Object"},         {"Engine.AudioClip", "Engine.Object"},
+        {"Engine.VideoClip", "Engine.Object"},      {"Engine.TimelineAsset", "Engine.Object"},
+        {"Engine.Material", "Engine.Object"},       {"Engine.Shader", "Engine.Object"},
+        {"Engine.RenderTexture", "Engine.Texture"}, {"Engine.AssetBundleManifest", "Engine.Object"},
+        {"Engine.UI.Font", "Engine.Object"},        {"Engine.UI.FixedFont", "Engine.UI.Font"},
+        {"Engine.UI.TrueTypeFont", "Engine.UI.Font"},
+    };
+    for (auto& [name, base] : kinds) {
+        const AssetType* kind = AssetType::Find(name);
+        ASSERT_NE(kind, nullptr) << name;
+        EXPECT_EQ(kind->name(), name);
+        ASSERT_NE(kind->base(), nullptr) << name;
+        EXPECT_EQ(kind->base()->name(), base) << name;
+    }
+    EXPECT_EQ(AssetType::Find("Engine.Object"), &AssetType::Object());
 }
 
 namespace {

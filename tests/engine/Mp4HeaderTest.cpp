@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/util/BigEndian.h"
 #include "engine/core/Log.h"
 #include "engine/assets/Mp4Header.h"

@@ -1,7 +1,8 @@
 // Rectangles, native sizes, layout groups and the preferred-size rule of the toolkit.
 #include <gtest/gtest.h>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasUpdate.h"

@@ -1,6 +1,7 @@
 #include "resources/ResourceFixture.h"
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TextAsset.h"
 
 using namespace ResourceTest;
 

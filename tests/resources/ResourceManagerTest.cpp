@@ -1,7 +1,10 @@
 #include "resources/ResourceFixture.h"
 
 #include "app/AppFacade.h"
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/DataAsset.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/render/Overlay.h"
 #include "resources/ResourceUtils.h"
 #include "resources/ResourceView.h"

@@ -3,6 +3,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/TextAsset.h"
 #include "lua/Lua.h"
 
 using namespace ResourceTest;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"

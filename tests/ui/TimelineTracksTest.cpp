@@ -5,6 +5,9 @@
 #include <string>
 
 #include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/media/Director.h"
 #include "engine/core/Log.h"
 #include "engine/assets/Mp4Header.h"

@@ -29,6 +29,8 @@
 
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
+#include "engine/assets/DataAsset.h"
 #include "shelltool/Command.h"
 #include "shelltool/PackExtension.h"
 

@@ -3,14 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/assets/AssetBundleManifest.h"
-#include "engine/assets/AssetKinds.h"
-#include "engine/assets/AudioClip.h"
-#include "engine/render/Material.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Shader.h"
-#include "engine/media/Timeline.h"
-
 namespace Engine {
 
 namespace {
@@ -23,27 +15,6 @@ struct TypeTable {
 TypeTable& Table() {
     static TypeTable t;
     return t;
-}
-
-// The built-in kinds register when first touched; touch them all before a lookup by name.
-void TouchBuiltins() {
-    static const bool once = [] {
-        AssetType::Object();
-        Template::StaticAssetType();
-        TextAsset::StaticAssetType();
-        DataAsset::StaticAssetType();
-        Texture::StaticAssetType();
-        Sprite::StaticAssetType();
-        AudioClip::StaticAssetType();
-        VideoClip::StaticAssetType();
-        TimelineAsset::StaticAssetType();
-        Material::StaticAssetType();
-        Shader::StaticAssetType();
-        RenderTexture::StaticAssetType();
-        AssetBundleManifest::StaticAssetType();
-        return true;
-    }();
-    (void)once;
 }
 
 }  // namespace
@@ -66,7 +37,7 @@ const AssetType& AssetType::Object() {
 }
 
 const AssetType* AssetType::Find(std::string_view name) {
-    TouchBuiltins();
+    Object();  // the root is made on first use; no kind may have asked for it yet
     auto& t = Table();
     std::lock_guard lock(t.mutex);
     auto it = t.byName.find(name);

@@ -49,11 +49,13 @@ public:
     static const ::Engine::AssetType& StaticAssetType();                                        \
     const ::Engine::AssetType& assetType() const override { return StaticAssetType(); }
 
-// That definition, in the .cpp: the kind of Class is named `full` and derives from Base's kind.
+// That definition, in the .cpp: the kind of Class is named `full` and derives from Base's kind. The
+// kind is made while the program starts, so AssetType::Find knows every kind linked in.
 #define ENGINE_DEFINE_ASSET_KIND(Class, full, Base)                                             \
     const ::Engine::AssetType& Class::StaticAssetType() {                                       \
         static ::Engine::AssetType t{full, &Base::StaticAssetType()};                           \
         return t;                                                                               \
-    }
+    }                                                                                           \
+    [[maybe_unused]] static const ::Engine::AssetType& Class##AssetKindAtStart = Class::StaticAssetType();
 
 }  // namespace Engine

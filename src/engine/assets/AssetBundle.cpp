@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetMakers.h"
 #include "engine/assets/EngineSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"

@@ -4,7 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/AssetMakers.h"
+
 namespace Engine {
+
+ENGINE_DEFINE_ASSET_KIND(AssetBundleManifest, "Engine.AssetBundleManifest", Asset)
 
 void AssetBundleManifest::Read(const nlohmann::ordered_json& data) {
     if (!data.is_object()) throw std::runtime_error("bundle manifest is not a JSON object");
@@ -30,5 +34,24 @@ const std::vector<std::string>& AssetBundleManifest::GetDirectDependencies(std::
     auto it = dependencies_.find(bundleName);
     return it == dependencies_.end() ? none : it->second;
 }
+
+namespace {
+
+std::vector<std::shared_ptr<Asset>> MakeManifest(std::string_view entryPath, std::string name, std::string bytes,
+                                                 std::string& error) {
+    // Declaration order of the bundles is kept.
+    nlohmann::ordered_json data;
+    if (!ParseEntryJson(entryPath, bytes, data, error)) return {};
+    auto m = std::make_shared<AssetBundleManifest>(std::move(name));
+    m->Read(data);
+    return {std::move(m)};
+}
+
+[[maybe_unused]] const bool registered = [] {
+    AssetMakers::Register(AssetKind::Manifest, MakeManifest);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Engine

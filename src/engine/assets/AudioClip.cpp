@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/assets/AssetMakers.h"
+
 namespace Engine {
 
 ENGINE_DEFINE_ASSET_KIND(AudioClip, "Engine.AudioClip", Asset)
@@ -91,5 +93,18 @@ bool AudioClip::SetData(std::span<const float> data, int offsetSamples) {
     std::copy(data.begin(), data.end(), data_.begin() + std::ptrdiff_t(from));
     return true;
 }
+
+namespace {
+
+std::vector<std::shared_ptr<Asset>> MakeAudioClip(std::string_view, std::string name, std::string bytes, std::string&) {
+    return {AudioClip::FromFile(std::move(name), bytes)};
+}
+
+[[maybe_unused]] const bool registered = [] {
+    AssetMakers::Register(AssetKind::Audio, MakeAudioClip);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Engine

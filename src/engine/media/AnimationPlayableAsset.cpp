@@ -1,6 +1,7 @@
 #include "engine/media/AnimationPlayableAsset.h"
 
 #include "engine/media/Animator.h"
+#include "engine/media/TimelineKinds.h"
 
 namespace Engine {
 

@@ -3,7 +3,10 @@
 // while the clip is being played.
 #include <string>
 
-#include "engine/media/Timeline.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableAsset.h"
+#include "engine/media/PlayableGraph.h"
+#include "engine/media/TrackAsset.h"
 
 namespace Engine {
 

@@ -13,7 +13,12 @@
 
 #include "engine/assets/AssetLink.h"
 #include "engine/core/Component.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/ExposedReference.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableGraph.h"
+#include "engine/media/TimelineAsset.h"
+#include "engine/media/TimelineClip.h"
+#include "engine/media/TrackAsset.h"
 
 namespace Engine {
 

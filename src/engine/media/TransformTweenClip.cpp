@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/media/TimelineKinds.h"
 #include "engine/ui/UiJson.h"
 
 namespace Engine {

@@ -8,7 +8,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/media/Timeline.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableAsset.h"
+#include "engine/media/PlayableGraph.h"
+#include "engine/media/TrackAsset.h"
 
 namespace Engine {
 

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/AssetMakers.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine {
 
@@ -22,5 +23,14 @@ std::shared_ptr<Material> Material::Clone(std::string name) const {
     m->mainTextureOffset = mainTextureOffset;
     return m;
 }
+
+namespace {
+
+[[maybe_unused]] const bool registered = [] {
+    AssetMakers::Register(AssetKind::Material, MakeFromJson<Material>);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Engine

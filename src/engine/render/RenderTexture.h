@@ -7,7 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine {
 

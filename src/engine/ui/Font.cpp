@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/assets/AssetMakers.h"
 #include "engine/util/TextCompare.h"
 #include "engine/ui/Utf8.h"
 
@@ -120,5 +121,20 @@ std::shared_ptr<Font> MakeFont(std::string_view entryPath, std::string name, std
         return nullptr;
     }
 }
+
+namespace {
+
+std::vector<std::shared_ptr<Asset>> MakeFontAsset(std::string_view entryPath, std::string name, std::string bytes,
+                                                  std::string& error) {
+    if (auto font = MakeFont(entryPath, std::move(name), std::move(bytes), error)) return {std::move(font)};
+    return {};
+}
+
+[[maybe_unused]] const bool registered = [] {
+    AssetMakers::Register(AssetKind::Font, MakeFontAsset);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace Engine::UI

@@ -4,7 +4,7 @@
 #include <glm/vec2.hpp>
 #include <string>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
 #include "engine/core/Component.h"
 #include "engine/ui/EventHandler.h"

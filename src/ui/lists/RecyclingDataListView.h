@@ -3,7 +3,7 @@
 // cell and the item index).
 #include <memory>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/AssetLink.h"
 #include "ui/lists/RecyclingListView.h"
 

@@ -1,5 +1,6 @@
 #include "ui/media/PlayableVideoAsset.h"
 
+#include "engine/media/TimelineKinds.h"
 #include "lua/Class.h"
 #include "ui/media/PlayableVideoBehaviour.h"
 

@@ -2,8 +2,11 @@
 // A video clip on a timeline: its video (an exposed reference resolved through the playing graph)
 // and an offset added to the clip-local time. Its length is that of the video last resolved.
 //   {"type": "HostFramework.PlayableVideoAsset", "Clip": "<exposed name>", "Offset": 0.5}
-#include "engine/assets/AssetKinds.h"
-#include "engine/media/Timeline.h"
+#include "engine/assets/VideoClip.h"
+#include "engine/media/ExposedReference.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableAsset.h"
+#include "engine/media/PlayableGraph.h"
 
 namespace HostFramework {
 

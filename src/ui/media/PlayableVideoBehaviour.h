@@ -2,8 +2,9 @@
 // Keeps a video player in step with the timeline: while the timeline advances with real time the
 // video plays on its own; whenever it jumps, is held, scrubbed or runs at another speed the video is
 // set to the timeline's position and held paused.
-#include "engine/assets/AssetKinds.h"
-#include "engine/media/Timeline.h"
+#include "engine/assets/VideoClip.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableBehaviour.h"
 #include "engine/media/VideoPlayer.h"
 
 namespace HostFramework {

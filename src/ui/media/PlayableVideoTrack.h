@@ -1,6 +1,6 @@
 #pragma once
 // A timeline track of video clips (PlayableVideoAsset), bound to a video player.
-#include "engine/media/Timeline.h"
+#include "engine/media/TrackAsset.h"
 
 namespace HostFramework {
 

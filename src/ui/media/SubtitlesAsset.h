@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/DataAsset.h"
 
 namespace HostFramework {
 

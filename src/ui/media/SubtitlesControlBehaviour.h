@@ -3,9 +3,10 @@
 // the clip ends the image keeps the last sprite.
 #include <string>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableBehaviour.h"
 #include "ui/media/Subtitles.h"
 
 namespace HostFramework {

@@ -1,5 +1,7 @@
 #include "ui/media/SubtitlesControlClip.h"
 
+#include "engine/media/TimelineKinds.h"
+
 namespace HostFramework {
 
 void SubtitlesControlClip::Read(const nlohmann::json& data) {

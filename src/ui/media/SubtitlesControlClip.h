@@ -2,7 +2,9 @@
 // A subtitle clip: its behaviour's template, copied into each playable made from it. The timeline
 // neither blends, loops, speeds up, extrapolates nor trims these clips.
 //   {"type": "HostFramework.SubtitlesControlClip", "template": {"SubtitlesIndex": 0, "subSp": <asset link>}}
-#include "engine/media/Timeline.h"
+#include "engine/media/Playable.h"
+#include "engine/media/PlayableAsset.h"
+#include "engine/media/PlayableGraph.h"
 #include "ui/media/SubtitlesControlBehaviour.h"
 
 namespace HostFramework {

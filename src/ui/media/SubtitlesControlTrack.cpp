@@ -1,5 +1,6 @@
 #include "ui/media/SubtitlesControlTrack.h"
 
+#include "engine/media/TimelineKinds.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

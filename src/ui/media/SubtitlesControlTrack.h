@@ -1,6 +1,6 @@
 #pragma once
 // A timeline track of subtitle clips (SubtitlesControlClip), bound to a Subtitles component.
-#include "engine/media/Timeline.h"
+#include "engine/media/TrackAsset.h"
 
 namespace HostFramework {
 

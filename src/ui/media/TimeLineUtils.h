@@ -8,7 +8,10 @@
 
 #include "engine/media/AnimationPlayableAsset.h"
 #include "engine/media/Director.h"
-#include "engine/media/Timeline.h"
+#include "engine/media/PlayableBinding.h"
+#include "engine/media/SignalEmitter.h"
+#include "engine/media/TimelineClip.h"
+#include "engine/media/TrackAsset.h"
 #include "engine/media/TransformTweenClip.h"
 
 namespace HostFramework {

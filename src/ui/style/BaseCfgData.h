@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/DataAsset.h"
 
 namespace HostFramework {
 

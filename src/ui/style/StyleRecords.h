@@ -6,7 +6,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/assets/AssetKinds.h"
+#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
 #include "engine/ui/Color.h"
 #include "engine/ui/Font.h"
