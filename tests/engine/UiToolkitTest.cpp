@@ -15,8 +15,8 @@
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RingOutline.h"
 #include "engine/ui/UiDump.h"
-#include "engine/ui/UiJson.h"
 #include "engine/ui/Widgets.h"
+#include "engine/util/VectorColorJson.h"
 
 using namespace Engine;
 using namespace Engine::UI;

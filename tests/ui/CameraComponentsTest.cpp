@@ -315,7 +315,7 @@ TEST_F(CameraComponentsTest, EditorMarkIsARedWireBoxOfTheRadii) {
     const auto& box = Engine::Gizmos::Drawn()[0];
     EXPECT_EQ(box.center, glm::vec3(1, 2, 3));
     EXPECT_EQ(box.size, glm::vec3(2, 0.2f, 0.5f));
-    EXPECT_EQ(box.color, (Engine::UI::Color{1, 0, 0, 1}));
+    EXPECT_EQ(box.color, (Engine::Color{1, 0, 0, 1}));
     Engine::Gizmos::Clear();
 }
 

@@ -13,8 +13,8 @@
 namespace StyleTest {
 namespace {
 
-using Engine::UI::Color;
-using Engine::UI::Color32;
+using Engine::Color;
+using Engine::Color32;
 using Engine::UI::RingOutline;
 using Engine::UI::Shadow;
 using Engine::UI::Text;

@@ -99,7 +99,7 @@ TEST_F(StyleScriptTest, ARestyleInTheFrameOfCreationReachesTheOutlineThatStays) 
     struct Case {
         const char* name;
         const char* restyle;
-        Engine::UI::Color colour;
+        Engine::Color colour;
         glm::vec2 distance;
     } cases[] = {
         {"another style", "styled.nameType = 'OutlineOnly'; styled:fit()", {0, 0, 0, 1}, {1, 1}},

@@ -13,6 +13,8 @@
 namespace {
 
 using namespace Engine::UI;
+using Engine::Color;
+using Engine::Color32;
 using HostFramework::CustomGradient;
 using HostFramework::TextSpacingPro;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/util/TextCompare.h"
-#include "engine/ui/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace Engine::UI {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/MeshEffect.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

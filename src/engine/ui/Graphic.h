@@ -4,10 +4,10 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexBuilder.h"
+#include "engine/util/Color.h"
 
 namespace Engine::UI {
 

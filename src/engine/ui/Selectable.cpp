@@ -7,8 +7,8 @@
 #include "engine/core/Types.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/UiJson.h"
 #include "engine/ui/Widgets.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

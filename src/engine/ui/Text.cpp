@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/Utf8.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/Utf8.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
 #include "engine/ui/CanvasUpdate.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

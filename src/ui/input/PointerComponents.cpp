@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/input/ComponentAccess.h"
@@ -102,7 +102,7 @@ const bool registered = [] {
         .Field("text", &RegexEventHandler::text)
         .Field("Reg", &RegexEventHandler::Reg)
         .Field("color", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
-            static_cast<RegexEventHandler&>(c).color = ReadColor(v);
+            static_cast<RegexEventHandler&>(c).color = Engine::ReadColor(v);
         });
     Engine::Types::Register<LifecycleListener>("HostFramework.LifecycleListener");
     Engine::Types::Register<TestTouch>("HostFramework.TestTouch");

@@ -5,9 +5,9 @@
 
 #include "engine/scene/Collider.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Color.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Widgets.h"
+#include "engine/util/Color.h"
 #include "lua/Ref.h"
 
 namespace HostFramework {
@@ -43,7 +43,7 @@ class RegexEventHandler : public Engine::Component {
 public:
     Engine::Ref<LinkText> text;
     std::string Reg = "https?://(?:[!-~]+\\.)+[!-~]+";
-    Engine::UI::Color color{0.f, 0.f, 0.f, 0.f};
+    Engine::Color color{0.f, 0.f, 0.f, 0.f};
     Lua::Function clickHandler;
 
     void Start() override;
