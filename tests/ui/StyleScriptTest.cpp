@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/RingOutline.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Text.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/styled/CommonText.h"

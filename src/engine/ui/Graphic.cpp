@@ -46,4 +46,8 @@ void Graphic::Describe(nlohmann::ordered_json& out) const {
     out["preferred"] = WriteVec2({preferredWidth(), preferredHeight()});
 }
 
+void ReadGraphicColor(Component& c, const nlohmann::json& v, const FieldContext&) {
+    static_cast<Graphic&>(c).color = ReadColor(v);
+}
+
 }  // namespace Engine::UI

@@ -5,8 +5,8 @@
 
 #include "engine/scene/Collider.h"
 #include "engine/core/Component.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/EventHandler.h"
-#include "engine/ui/Widgets.h"
 #include "engine/util/Color.h"
 #include "lua/Ref.h"
 
