@@ -7,7 +7,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RingOutline.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Text.h"
 #include "ui/styled/CustomGradient.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 
 namespace HostFramework {
 

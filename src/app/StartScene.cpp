@@ -3,7 +3,7 @@
 #include "app/Main.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Canvas.h"
 
 namespace HostFramework {
 

@@ -19,7 +19,7 @@ namespace Lua {
 namespace {
 
 using namespace Engine;
-using Engine::UI::Color;
+using Engine::Color;
 
 Color ToColor(const glm::vec4& v) { return Color{v.r, v.g, v.b, v.a}; }
 

@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 #include "lua/Stack.h"
 
 namespace Lua {
@@ -70,13 +70,13 @@ template <>
 struct Stack<glm::vec4> : detail::VecStack<glm::vec4, 4> {};
 
 template <>
-struct Stack<Engine::UI::Color> : detail::ColorStack<Engine::UI::Color, float> {
-    static Engine::UI::Color Get(lua_State* L, int i) { return ColorStack::Get(L, i, 1.0); }
+struct Stack<Engine::Color> : detail::ColorStack<Engine::Color, float> {
+    static Engine::Color Get(lua_State* L, int i) { return ColorStack::Get(L, i, 1.0); }
 };
 template <>
-struct Stack<Engine::UI::Color32> : detail::ColorStack<Engine::UI::Color32, uint8_t> {
-    static Engine::UI::Color32 Get(lua_State* L, int i) {
-        auto c = detail::ColorStack<Engine::UI::Color, float>::Get(L, i, 255.0);
+struct Stack<Engine::Color32> : detail::ColorStack<Engine::Color32, uint8_t> {
+    static Engine::Color32 Get(lua_State* L, int i) {
+        auto c = detail::ColorStack<Engine::Color, float>::Get(L, i, 255.0);
         auto ch = [&](float v) {
             if (!(v >= 0.f && v <= 255.f)) detail::ThrowBadArgument(L, i, "8-bit colour");
             return uint8_t(v);

@@ -9,7 +9,7 @@
 
 #include "app/ScriptValue.h"
 #include "app/ThreadJob.h"
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 #include "lua/Lua.h"
 #include "network/BytesAllocator.h"
 

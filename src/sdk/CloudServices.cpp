@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 
 namespace Sdk {
 

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 
 namespace Sdk {
 

@@ -7,7 +7,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace HostFramework {
 

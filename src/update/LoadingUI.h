@@ -6,7 +6,8 @@
 
 #include "app/EventManager.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "update/VersionManager.h"
 
 namespace HostFramework {

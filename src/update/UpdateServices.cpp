@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Runtime.h"
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 #include "platform/AppsFlyerManager.h"
 #include "platform/FirebaseManager.h"
 

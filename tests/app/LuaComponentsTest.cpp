@@ -6,7 +6,7 @@
 #include "app/LuaButtonAssist.h"
 #include "app/LuaProc.h"
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Button.h"
 
 using namespace HostFramework;
 using LuaHostTest::HostFixture;

@@ -9,9 +9,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/scene/TileGrid.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
-#include "engine/ui/Widgets.h"
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/Widgets.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -10,9 +10,12 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/UiDump.h"
-#include "engine/ui/Widgets.h"
 #include "support/DumpLookup.h"
 
 using namespace Engine;

@@ -5,11 +5,12 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutUtility.h"
-#include "engine/ui/Widgets.h"
 
 using namespace Engine;
 using namespace Engine::UI;

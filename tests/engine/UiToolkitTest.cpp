@@ -9,14 +9,15 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutUtility.h"
 #include "engine/ui/RingOutline.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiDump.h"
-#include "engine/ui/UiJson.h"
-#include "engine/ui/Widgets.h"
+#include "engine/util/VectorColorJson.h"
 
 using namespace Engine;
 using namespace Engine::UI;

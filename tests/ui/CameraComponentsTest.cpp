@@ -17,8 +17,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Types.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
 #include "ui/camera/CameraAdjust.h"
 #include "ui/camera/CameraFovAdjust.h"
@@ -315,7 +315,7 @@ TEST_F(CameraComponentsTest, EditorMarkIsARedWireBoxOfTheRadii) {
     const auto& box = Engine::Gizmos::Drawn()[0];
     EXPECT_EQ(box.center, glm::vec3(1, 2, 3));
     EXPECT_EQ(box.size, glm::vec3(2, 0.2f, 0.5f));
-    EXPECT_EQ(box.color, (Engine::UI::Color{1, 0, 0, 1}));
+    EXPECT_EQ(box.color, (Engine::Color{1, 0, 0, 1}));
     Engine::Gizmos::Clear();
 }
 

@@ -3,8 +3,8 @@
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RingOutline.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiDump.h"
-#include "engine/ui/Widgets.h"
 #include "support/DumpLookup.h"
 #include "ui/styled/CommonText.h"
 #include "ui/styled/CustomGradient.h"
@@ -13,8 +13,8 @@
 namespace StyleTest {
 namespace {
 
-using Engine::UI::Color;
-using Engine::UI::Color32;
+using Engine::Color;
+using Engine::Color32;
 using Engine::UI::RingOutline;
 using Engine::UI::Shadow;
 using Engine::UI::Text;

@@ -27,7 +27,7 @@ TEST(BaseCfgDataTest, FirstRecordOfANameWinsAndTheMapStaysUntilRebuilt) {
     auto red = table.GetDataByValue("Red");  // builds the map first
     ASSERT_TRUE(red);
     EXPECT_TRUE(table.dict);
-    EXPECT_EQ(red->color, (Engine::UI::Color{1, 0, 0, 1}));
+    EXPECT_EQ(red->color, (Engine::Color{1, 0, 0, 1}));
     EXPECT_EQ(table.dict->size(), 4u);
     EXPECT_FALSE(table.GetDataByValue("Missing"));
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Widgets.h"
 #include "support/RuntimeFixture.h"
 #include "ui/lists/EnterAnimDefault.h"
 #include "ui/lists/EnterAnimFade.h"

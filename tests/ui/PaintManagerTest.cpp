@@ -116,7 +116,7 @@ TEST_F(PaintManagerTest, ActionPaintFromAScriptUsesThePointsSoFarAndPaintsRedWit
     EXPECT_EQ(MaskAt(b, 0.5f, 0), kClear);
     EXPECT_EQ(Engine::Graphics::counters().uploads, 1u);
     EXPECT_EQ(mgr->cachedPoints(), 1u) << "the frame's step still paints them";
-    mgr->ActionPaint(b, 1.f, Engine::UI::Color{0, 0, 1, 1});
+    mgr->ActionPaint(b, 1.f, Engine::Color{0, 0, 1, 1});
     EXPECT_EQ(MaskAt(b, -0.5f, 0), kClear) << "the point is 5 away";
 }
 

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Canvas.h"
 #include "lua/Lua.h"
 #include "ListTree.h"
 #include "support/RuntimeFixture.h"

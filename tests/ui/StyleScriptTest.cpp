@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/RingOutline.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Text.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/styled/CommonText.h"
@@ -99,7 +99,7 @@ TEST_F(StyleScriptTest, ARestyleInTheFrameOfCreationReachesTheOutlineThatStays) 
     struct Case {
         const char* name;
         const char* restyle;
-        Engine::UI::Color colour;
+        Engine::Color colour;
         glm::vec2 distance;
     } cases[] = {
         {"another style", "styled.nameType = 'OutlineOnly'; styled:fit()", {0, 0, 0, 1}, {1, 1}},

@@ -4,12 +4,12 @@
 #include <functional>
 
 #include "StyleFixture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "support/DumpLookup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/UiDump.h"
-#include "engine/ui/Widgets.h"
 #include "lua/Lua.h"
 #include "ui/icons/BaseIcon.h"
 #include "ui/styled/BtnBgSelector.h"

@@ -5,14 +5,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Text.h"
 #include "ui/styled/CustomGradient.h"
 #include "ui/styled/TextSpacingPro.h"
 
 namespace {
 
 using namespace Engine::UI;
+using Engine::Color;
+using Engine::Color32;
 using HostFramework::CustomGradient;
 using HostFramework::TextSpacingPro;
 

@@ -12,7 +12,7 @@
 #include "engine/assets/EngineSettings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 #include "engine/util/WholeFile.h"
 
 #include "engine/util/TextCompare.h"

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 #include <type_traits>
+
+#include "engine/util/Errors.h"
 
 namespace Engine {
 
@@ -97,17 +98,6 @@ struct IsRef : std::false_type {};
 template <class T>
 struct IsRef<Ref<T>> : std::true_type {
     using type = T;
-};
-
-// Errors the engine and the system raise; caught at hook, routine and script boundaries.
-struct NullReference : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct InvalidCast : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-struct ArgumentError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 }  // namespace Engine

@@ -6,7 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/media/TimelineKinds.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine {
 
@@ -16,7 +16,7 @@ std::optional<glm::vec3> PoseVec3(const nlohmann::json& pose, const char* key) {
     auto it = pose.find(key);
     if (it == pose.end()) return std::nullopt;
     if (!it->is_array() || it->size() != 3) throw ArgumentError(std::string("tween ") + key + " is not three numbers");
-    return UI::ReadVec3(*it);
+    return ReadVec3(*it);
 }
 
 TweenPose ReadPose(const nlohmann::json& data, const char* key) {

@@ -4,7 +4,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
 namespace Engine {
 
@@ -13,9 +13,9 @@ public:
     struct WireCube {
         glm::vec3 center{0.f};
         glm::vec3 size{0.f};
-        UI::Color color{};
+        Color color{};
     };
-    static inline UI::Color color{1.f, 1.f, 1.f, 1.f};  // of the next drawing
+    static inline Color color{1.f, 1.f, 1.f, 1.f};  // of the next drawing
     static void DrawWireCube(const glm::vec3& center, const glm::vec3& size);
     static const std::vector<WireCube>& Drawn();
     static void Clear();

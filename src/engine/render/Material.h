@@ -12,7 +12,7 @@
 #include "engine/assets/Asset.h"
 #include "engine/render/GraphicsBuffer.h"
 #include "engine/render/Shader.h"
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
 namespace Engine {
 
@@ -33,13 +33,13 @@ public:
 
     void SetInt(int id, int v) { props_[id] = v; }
     void SetFloat(int id, float v) { props_[id] = v; }
-    void SetColor(int id, const UI::Color& v) { props_[id] = v; }
+    void SetColor(int id, const Color& v) { props_[id] = v; }
     void SetTexture(int id, Texture* v);
     void SetBuffer(int id, GraphicsBuffer* v) { props_[id] = Ref<GraphicsBuffer>(v); }
     // A missing property, or one of another type, reads as zero (or nothing).
     int GetInt(int id) const { return Get<int>(id, 0); }
     float GetFloat(int id) const { return Get<float>(id, 0.f); }
-    UI::Color GetColor(int id) const { return Get<UI::Color>(id, UI::Color{0, 0, 0, 0}); }
+    Color GetColor(int id) const { return Get<Color>(id, Color{0, 0, 0, 0}); }
     Texture* GetTexture(int id) const { return Get<Ref<Texture>>(id, {}).get(); }
     GraphicsBuffer* GetBuffer(int id) const { return Get<Ref<GraphicsBuffer>>(id, {}).get(); }
     bool HasProperty(int id) const { return props_.count(id) != 0; }
@@ -47,7 +47,7 @@ public:
     glm::vec2 mainTextureOffset{0.f};
 
 private:
-    using Value = std::variant<int, float, UI::Color, Ref<Texture>, Ref<GraphicsBuffer>>;
+    using Value = std::variant<int, float, Color, Ref<Texture>, Ref<GraphicsBuffer>>;
     template <class T>
     T Get(int id, T fallback) const {
         auto it = props_.find(id);

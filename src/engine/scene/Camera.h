@@ -6,14 +6,14 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace Engine {
 
 // Bits of a camera's depth-texture mode.
 enum DepthTextureMode : int32_t { DepthTextureNone = 0, DepthTextureDepth = 1, DepthTextureDepthNormals = 2, DepthTextureMotionVectors = 4 };
 
-class Camera : public Component, public UI::Describable {
+class Camera : public Component, public Describable {
     ENGINE_TYPE_NAME("Engine.Camera")
 public:
     float fieldOfView = 60.f;  // vertical, degrees

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace Engine {
 
-class VirtualCamera : public Component, public UI::Describable {
+class VirtualCamera : public Component, public Describable {
     ENGINE_TYPE_NAME("Engine.VirtualCamera")
 public:
     struct Lens {
@@ -19,7 +19,7 @@ public:
     void Describe(nlohmann::ordered_json& out) const override;
 };
 
-class CameraBrain : public Component, public UI::Describable {
+class CameraBrain : public Component, public Describable {
     ENGINE_TYPE_NAME("Engine.CameraBrain")
 public:
     // The curve of a blend.

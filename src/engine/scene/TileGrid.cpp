@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Types.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine {
 
@@ -41,7 +41,7 @@ const bool registered = [] {
     Types::Register<Grid>("Engine.Grid")
         .Field("cellSize",
                [](Component& c, const nlohmann::json& v, const FieldContext&) {
-                   static_cast<Grid&>(c).cellSize = UI::ReadVec3(v);
+                   static_cast<Grid&>(c).cellSize = ReadVec3(v);
                })
         .Field("cellLayout", &Grid::cellLayout);
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Sizes its object's rectangle to the object's minimum or preferred size, per axis.
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace Engine::UI {
 

@@ -8,7 +8,7 @@
 
 #include "engine/assets/AssetMakers.h"
 #include "engine/util/TextCompare.h"
-#include "engine/ui/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace Engine::UI {
 

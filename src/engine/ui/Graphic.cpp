@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/MeshEffect.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 
@@ -44,6 +44,10 @@ void Graphic::Describe(nlohmann::ordered_json& out) const {
     out["vertices"] = mesh_.currentVertCount();
     out["quads"] = mesh_.currentIndexCount() / 6;
     out["preferred"] = WriteVec2({preferredWidth(), preferredHeight()});
+}
+
+void ReadGraphicColor(Component& c, const nlohmann::json& v, const FieldContext&) {
+    static_cast<Graphic&>(c).color = ReadColor(v);
 }
 
 }  // namespace Engine::UI

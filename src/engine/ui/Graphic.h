@@ -4,10 +4,11 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
+#include "engine/core/Types.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VertexBuilder.h"
+#include "engine/util/Color.h"
 
 namespace Engine::UI {
 
@@ -52,5 +53,17 @@ private:
     Color builtColor_{};
     glm::vec2 builtSize_{-1.f};
 };
+
+// The template fields every graphic takes: "raycastTarget" and "color" (as [r, g, b(, a)] or
+// {"r", "g", "b", "a"}).
+void ReadGraphicColor(Component& c, const nlohmann::json& v, const FieldContext& ctx);
+template <class T>
+Types::Builder<T>& GraphicFields(Types::Builder<T>& b) {
+    return b.Field("raycastTarget", &Graphic::raycastTarget).Field("color", &ReadGraphicColor);
+}
+template <class T>
+Types::Builder<T>& GraphicFields(Types::Builder<T>&& b) {
+    return GraphicFields(b);
+}
 
 }  // namespace Engine::UI

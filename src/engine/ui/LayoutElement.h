@@ -1,7 +1,7 @@
 #pragma once
 // Sizes an object asks of layout, overriding what its graphics would give (a value below 0: none).
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace Engine::UI {
 

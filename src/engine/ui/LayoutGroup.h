@@ -3,7 +3,7 @@
 // and places them one after another from its top left corner, with `spacing` between.
 // Its own preferred size is the sum along the axis (with the spacings) and the largest across it.
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace Engine::UI {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/UiJson.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Canvas.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

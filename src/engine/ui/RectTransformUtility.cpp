@@ -4,8 +4,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Widgets.h"
 
 namespace Engine::UI {
 

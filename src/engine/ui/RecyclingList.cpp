@@ -7,8 +7,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasUpdate.h"
-#include "engine/ui/Widgets.h"
 
 namespace Engine::UI {
 

@@ -13,8 +13,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Describable.h"
 #include "engine/core/Routine.h"
-#include "engine/ui/Describable.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace Engine::UI {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ui/Text.h"
-#include "engine/ui/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace Engine::UI {
 

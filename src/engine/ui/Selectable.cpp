@@ -5,10 +5,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/UiJson.h"
-#include "engine/ui/Widgets.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

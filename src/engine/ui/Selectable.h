@@ -3,12 +3,12 @@
 // state the pointer and the event system's selection leave it in, and tints its target graphic
 // with the colour of that state.
 #include "engine/core/Component.h"
+#include "engine/core/Describable.h"
 #include "engine/core/Object.h"
 #include "engine/core/Types.h"
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/Graphic.h"
+#include "engine/util/Color.h"
 
 namespace Engine::UI {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Types.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

@@ -5,12 +5,12 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 #include "engine/core/Types.h"
 #include "engine/ui/MeshEffect.h"
-#include "engine/ui/UiJson.h"
 #include "engine/ui/VertexBuilder.h"
+#include "engine/util/Color.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/ui/Utf8.h"
-#include "engine/ui/UiJson.h"
+#include "engine/core/Types.h"
+#include "engine/util/Utf8.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace Engine::UI {
 
@@ -127,5 +128,27 @@ void Text::Describe(nlohmann::ordered_json& out) const {
     out["verticalOverflow"] = verticalOverflow == VerticalWrapMode::Truncate ? "truncate" : "overflow";
     Graphic::Describe(out);
 }
+
+namespace {
+const bool registered = [] {
+    GraphicFields(Types::Register<Text>("Engine.UI.Text"))
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("font", [](Component& c, const nlohmann::json& v, const FieldContext&) { static_cast<Text&>(c).font = AssetLink<Font>::FromJson(v); })
+        .Field("alignment", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            const int a = v.get<int>();
+            if (a < 0 || a > 8) throw ArgumentError("text alignment out of range");
+            static_cast<Text&>(c).alignment = TextAnchor(a);
+        })
+        .Field("horizontalOverflow", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            static_cast<Text&>(c).horizontalOverflow = v.get<int>() == 1 ? HorizontalWrapMode::Overflow : HorizontalWrapMode::Wrap;
+        })
+        .Field("verticalOverflow", [](Component& c, const nlohmann::json& v, const FieldContext&) {
+            static_cast<Text&>(c).verticalOverflow = v.get<int>() == 1 ? VerticalWrapMode::Overflow : VerticalWrapMode::Truncate;
+        })
+        .Field("lineSpacing", &Text::lineSpacing);
+    return true;
+}();
+}  // namespace
 
 }  // namespace Engine::UI

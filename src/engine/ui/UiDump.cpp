@@ -2,12 +2,12 @@
 
 #include <fstream>
 
+#include "engine/core/Describable.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/CanvasUpdate.h"
-#include "engine/ui/Describable.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine::UI {

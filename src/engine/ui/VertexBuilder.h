@@ -8,7 +8,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
 namespace Engine::UI {
 

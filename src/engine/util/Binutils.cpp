@@ -1,6 +1,6 @@
 #include "engine/util/Binutils.h"
 
-#include "engine/core/Object.h"
+#include "engine/util/Errors.h"
 
 namespace Framework {
 

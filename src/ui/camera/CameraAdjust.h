@@ -2,11 +2,11 @@
 // Keeps its object only on the screen shapes it is made for (4:3, 16:9 or wider), decided once at
 // creation.
 #include "engine/core/Component.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 
 namespace HostFramework {
 
-class CameraAdjust : public Engine::Component, public Engine::UI::Describable {
+class CameraAdjust : public Engine::Component, public Engine::Describable {
     ENGINE_TYPE_NAME("HostFramework.CameraAdjust")
 public:
     bool aspectType_4_3 = false;

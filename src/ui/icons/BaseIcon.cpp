@@ -1,7 +1,7 @@
 #include "ui/icons/BaseIcon.h"
 
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Image.h"
 #include "resources/ResourceManager.h"
 
 namespace HostFramework {

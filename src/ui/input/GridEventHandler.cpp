@@ -9,7 +9,7 @@
 #include "engine/scene/TileGrid.h"
 #include "engine/core/Types.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/input/Algorithm.h"
@@ -62,7 +62,7 @@ const bool registered = [] {
     Engine::Types::Register<GridEventHandler>("HostFramework.GridEventHandler")
         .Field("cam", &GridEventHandler::cam)
         .Field("tileMapNormal", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
-            static_cast<GridEventHandler&>(c).tileMapNormal = Engine::UI::ReadVec3(v);
+            static_cast<GridEventHandler&>(c).tileMapNormal = Engine::ReadVec3(v);
         });
     return true;
 }();

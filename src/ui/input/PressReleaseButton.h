@@ -1,6 +1,6 @@
 #pragma once
 // A button that also calls a delegate on press and on release; its click stays the button's.
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Button.h"
 #include "lua/Ref.h"
 
 namespace HostFramework {

@@ -3,7 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/styled/LinkText.h"
@@ -45,7 +45,7 @@ const bool registered = [] {
         .Field("text", &RegexEventHandler::text)
         .Field("Reg", &RegexEventHandler::Reg)
         .Field("color", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
-            static_cast<RegexEventHandler&>(c).color = Engine::UI::ReadColor(v);
+            static_cast<RegexEventHandler&>(c).color = Engine::ReadColor(v);
         });
     return true;
 }();

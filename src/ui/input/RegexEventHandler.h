@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 #include "lua/Ref.h"
 
 namespace HostFramework {
@@ -15,7 +15,7 @@ class RegexEventHandler : public Engine::Component {
 public:
     Engine::Ref<LinkText> text;
     std::string Reg = "https?://(?:[!-~]+\\.)+[!-~]+";
-    Engine::UI::Color color{0.f, 0.f, 0.f, 0.f};
+    Engine::Color color{0.f, 0.f, 0.f, 0.f};
     Lua::Function clickHandler;
 
     void Start() override;

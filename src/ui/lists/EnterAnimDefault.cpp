@@ -2,8 +2,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Widgets.h"
 #include "ui/input/ComponentAccess.h"
 
 namespace HostFramework {

@@ -11,7 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/CanvasGroup.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/input/ComponentAccess.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The object a subtitle track drives: the image that shows the current subtitle.
 #include "engine/core/Component.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Image.h"
 
 namespace HostFramework {
 

@@ -30,7 +30,7 @@ void Draw(const Engine::DrawCall& call) {
         points = b->data().first(std::min(b->data().size(), size_t(std::max(0, m.GetInt(bufferSize)))));
     const float radius = m.GetFloat(radiusId);
     const float blend = std::clamp(m.GetFloat(blendId), 0.f, 1.f);
-    const Engine::UI::Color c = m.GetColor(colorId);
+    const Engine::Color c = m.GetColor(colorId);
     const glm::vec4 color(c.r, c.g, c.b, c.a);
     Engine::ForEachCoveredTexel(call, [&](int x, int y, glm::vec2 uv, glm::vec3 world) {
         glm::vec4 out = previous ? previous->Sample(uv) : glm::vec4(0.f);

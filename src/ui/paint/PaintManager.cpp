@@ -5,7 +5,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "ui/paint/Paintable.h"
@@ -73,7 +73,7 @@ void PaintManager::ReleaseBuffer() {
     computeBuffer_.reset();
 }
 
-void PaintManager::ActionPaint(Paintable* p, float radius, std::optional<Engine::UI::Color> color) {
+void PaintManager::ActionPaint(Paintable* p, float radius, std::optional<Engine::Color> color) {
     if (!p) throw Engine::NullReference("ActionPaint: no paintable");
     Engine::Material& material = PaintMaterial();
     // Outside the end-of-frame step there is no uploaded buffer: paint the points gathered so far
@@ -95,7 +95,7 @@ void PaintManager::ActionPaint(Paintable* p, float radius, std::optional<Engine:
     material.SetFloat(blend_, blend);
     material.SetFloat(radius_, radius);
     material.SetTexture(mainTex_, p->getSupport());
-    material.SetColor(painterColor_, color.value_or(Engine::UI::Color{1.f, 0.f, 0.f, 1.f}));
+    material.SetColor(painterColor_, color.value_or(Engine::Color{1.f, 0.f, 0.f, 1.f}));
     command_.SetRenderTarget(p->getMask());
     command_.DrawRenderer(p->getRenderer(), &material, 0);
     command_.SetRenderTarget(p->getSupport());
@@ -138,7 +138,7 @@ const bool registered = [] {
         .Field("maskRadius", &PaintManager::maskRadius)
         .Field("blend", &PaintManager::blend)
         .Field("maskColor", [](Component& c, const nlohmann::json& v, const FieldContext&) {
-            static_cast<PaintManager&>(c).maskColor = Engine::UI::ReadColor(v);
+            static_cast<PaintManager&>(c).maskColor = Engine::ReadColor(v);
         });
     return true;
 }();
@@ -151,7 +151,7 @@ Lua::Registration reg([] {
         .Method("Unregister", &PaintManager::Unregister)
         .Method("initTextures", &PaintManager::initTextures)
         .Method("ActionPaint", [](PaintManager& m, Paintable* p, float radius,
-                                  std::optional<Engine::UI::Color> color) { m.ActionPaint(p, radius, color); })
+                                  std::optional<Engine::Color> color) { m.ActionPaint(p, radius, color); })
         .Method("LateUpdate", &PaintManager::LateUpdate)
         .Property("texturePaint", [](PaintManager& m) { return m.texturePaint.get(); },
                   [](PaintManager& m, Engine::Shader* s) { m.texturePaint = s; })

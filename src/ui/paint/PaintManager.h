@@ -14,7 +14,7 @@
 #include "engine/render/GraphicsBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
 namespace HostFramework {
 
@@ -29,7 +29,7 @@ public:
     Engine::Ref<Engine::Shader> extendIslands;  // carried, not used
     float maskRadius = 1.f;
     float blend = 1.f;
-    Engine::UI::Color maskColor{0.f, 0.f, 0.f, 0.f};
+    Engine::Color maskColor{0.f, 0.f, 0.f, 0.f};
     std::vector<Engine::Ref<Paintable>> paintables;
 
     void Awake() override;
@@ -40,7 +40,7 @@ public:
     void Unregister(Paintable* p);
     void initTextures(Paintable* p);
     // Without a colour it paints opaque red.
-    void ActionPaint(Paintable* p, float radius, std::optional<Engine::UI::Color> color);
+    void ActionPaint(Paintable* p, float radius, std::optional<Engine::Color> color);
 
     const Engine::CommandBuffer& command() const { return command_; }
     size_t cachedPoints() const { return cache_.size(); }

@@ -1,6 +1,6 @@
 #include "ui/style/StyleRecords.h"
 
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace HostFramework {
 
@@ -12,7 +12,7 @@ void Get(const nlohmann::json& j, const char* key, T& out) {
     if (auto it = j.find(key); it != j.end() && !it->is_null()) out = it->get<T>();
 }
 void Vec(const nlohmann::json& j, const char* key, glm::vec2& out) {
-    if (auto it = j.find(key); it != j.end() && !it->is_null()) out = Engine::UI::ReadVec2(*it);
+    if (auto it = j.find(key); it != j.end() && !it->is_null()) out = Engine::ReadVec2(*it);
 }
 template <class A>
 void Link(const nlohmann::json& j, const char* key, Engine::AssetLink<A>& out) {
@@ -33,7 +33,7 @@ void LinearlayoutCfg::Read(const nlohmann::json& j) {
     Vec(j, "spacing", spacing);
     offsets.clear();
     if (auto it = j.find("offsets"); it != j.end() && it->is_array())
-        for (auto& o : *it) offsets.push_back(Engine::UI::ReadVec2(o));
+        for (auto& o : *it) offsets.push_back(Engine::ReadVec2(o));
     Get(j, "isHorizontal", isHorizontal);
 }
 
@@ -57,7 +57,7 @@ void TextType::Read(const nlohmann::json& j) {
 
 void ColorType::Read(const nlohmann::json& j) {
     BaseCfg::Read(j);
-    if (auto it = j.find("color"); it != j.end()) color = Engine::UI::ReadColor(*it);
+    if (auto it = j.find("color"); it != j.end()) color = Engine::ReadColor(*it);
 }
 
 void FontSizeType::Read(const nlohmann::json& j) {

@@ -8,8 +8,8 @@
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
-#include "engine/ui/Color.h"
 #include "engine/ui/Font.h"
+#include "engine/util/Color.h"
 #include "lua/HostClass.h"
 #include "ui/style/BaseCfg.h"
 
@@ -36,7 +36,7 @@ public:
 
 class ColorType : public BaseCfg {
 public:
-    Engine::UI::Color color{};
+    Engine::Color color{};
     void Read(const nlohmann::json& j) override;
 };
 

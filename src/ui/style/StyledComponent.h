@@ -14,15 +14,15 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
+#include "engine/core/Describable.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Describable.h"
 
 namespace HostFramework {
 
 template <class Table, Table* (*GetTable)()>
-class StyledComponent : public Engine::Component, public Engine::UI::Describable {
+class StyledComponent : public Engine::Component, public Engine::Describable {
 public:
     using Record = typename Table::Record;
 

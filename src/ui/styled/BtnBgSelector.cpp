@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Image.h"
 
 namespace HostFramework {
 

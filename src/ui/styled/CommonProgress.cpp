@@ -1,7 +1,7 @@
 #include "ui/styled/CommonProgress.h"
 
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Image.h"
 #include "ui/styled/CommonText.h"
 
 namespace HostFramework {

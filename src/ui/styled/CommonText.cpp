@@ -16,7 +16,7 @@
 
 namespace HostFramework {
 
-using Engine::UI::Color;
+using Engine::Color;
 using Engine::UI::RingOutline;
 using Engine::UI::Shadow;
 
@@ -120,8 +120,8 @@ void CommonText::fit() {
     // stand in for the plain shadow nor be removed with it.
     if (style->hasGradient) {
         auto* g = GetOrAdd(o, o->GetComponent<CustomGradient>());
-        if (auto c = StyleColor(style->gradientTopColor)) g->topColor = Engine::UI::ToColor32(*c);
-        if (auto c = StyleColor(style->gradientBottomColor)) g->bottomColor = Engine::UI::ToColor32(*c);
+        if (auto c = StyleColor(style->gradientTopColor)) g->topColor = Engine::ToColor32(*c);
+        if (auto c = StyleColor(style->gradientBottomColor)) g->bottomColor = Engine::ToColor32(*c);
         g->SetGraphicDirty();
         // Re-added below, after the gradient in effect order. Every ring outline goes, also one
         // still waiting for its end-of-frame removal, so the new one is the last effect.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
+#include "engine/util/Color.h"
 #include "ui/style/StyleTables.h"
 
 namespace Engine::UI {
@@ -20,7 +20,7 @@ class RingOutline;
 
 namespace HostFramework {
 
-class CommonText : public Engine::Component, public Engine::UI::Describable {
+class CommonText : public Engine::Component, public Engine::Describable {
     ENGINE_TYPE_NAME("HostFramework.CommonText")
 public:
     static const std::string NonBreakingSpace;
@@ -44,9 +44,9 @@ public:
     void Describe(nlohmann::ordered_json& out) const override;
 
 private:
-    Engine::UI::Color _calcColor(const Engine::UI::Color& colour) const;
+    Engine::Color _calcColor(const Engine::Color& colour) const;
     // The adjusted colour of a ColorData record; a missing record is logged and gives nothing.
-    std::optional<Engine::UI::Color> StyleColor(const std::string& name) const;
+    std::optional<Engine::Color> StyleColor(const std::string& name) const;
     // The early returns shared by fit and fitBaseText: names set, tables present, a text graphic on
     // the object; then the font size of the size name, when FontSizeData has it.
     Engine::UI::Text* Ready();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Types.h"
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 namespace HostFramework {
 
@@ -41,18 +41,18 @@ void CustomGradient::ApplyGradient(std::vector<UIVertex>& list, int start, int e
 }
 
 void CustomGradient::Describe(nlohmann::ordered_json& out) const {
-    out["topColor"] = Engine::UI::WriteColor32(topColor);
-    out["bottomColor"] = Engine::UI::WriteColor32(bottomColor);
+    out["topColor"] = Engine::WriteColor32(topColor);
+    out["bottomColor"] = Engine::WriteColor32(bottomColor);
 }
 
 namespace {
 const bool registered = [] {
     Engine::Types::Register<CustomGradient>("HostFramework.CustomGradient")
         .Field("topColor", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
-            static_cast<CustomGradient&>(c).topColor = Engine::UI::ReadColor32(v);
+            static_cast<CustomGradient&>(c).topColor = Engine::ReadColor32(v);
         })
         .Field("bottomColor", [](Engine::Component& c, const nlohmann::json& v, const Engine::FieldContext&) {
-            static_cast<CustomGradient&>(c).bottomColor = Engine::UI::ReadColor32(v);
+            static_cast<CustomGradient&>(c).bottomColor = Engine::ReadColor32(v);
         });
     return true;
 }();

@@ -3,18 +3,18 @@
 // topColor at the highest, replacing the vertex colours.
 #include <vector>
 
-#include "engine/ui/Color.h"
-#include "engine/ui/Describable.h"
+#include "engine/core/Describable.h"
 #include "engine/ui/MeshEffect.h"
 #include "engine/ui/VertexBuilder.h"
+#include "engine/util/Color.h"
 
 namespace HostFramework {
 
-class CustomGradient : public Engine::UI::MeshEffect, public Engine::UI::Describable {
+class CustomGradient : public Engine::UI::MeshEffect, public Engine::Describable {
     ENGINE_TYPE_NAME("HostFramework.CustomGradient")
 public:
-    Engine::UI::Color32 topColor{255, 255, 255, 255};
-    Engine::UI::Color32 bottomColor{0, 0, 0, 255};
+    Engine::Color32 topColor{255, 255, 255, 255};
+    Engine::Color32 bottomColor{0, 0, 0, 255};
 
     void ModifyMesh(Engine::UI::VertexBuilder& vh) override;
     // The same colouring over a whole mesh's vertices, only while the effect is active.

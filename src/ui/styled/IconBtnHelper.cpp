@@ -1,7 +1,7 @@
 #include "ui/styled/IconBtnHelper.h"
 
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Image.h"
 
 namespace HostFramework {
 

@@ -18,14 +18,14 @@ using namespace Engine::UI;
 
 struct LinkText::Pattern {
     std::unique_ptr<icu::RegexPattern> regex;
-    Color color;
+    Engine::Color color;
     Callback callback;
 };
 
 LinkText::LinkText() = default;
 LinkText::~LinkText() = default;
 
-void LinkText::AddRegex(const std::string& pattern, Color color, Callback callback) {
+void LinkText::AddRegex(const std::string& pattern, Engine::Color color, Callback callback) {
     UErrorCode status = U_ZERO_ERROR;
     UParseError parse{};
     std::unique_ptr<icu::RegexPattern> re(icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), parse, status));
@@ -89,7 +89,7 @@ bool LinkText::ClickCharacter(size_t index) {
 void LinkText::ModifyMesh(VertexBuilder& vh) {
     const int quads = vh.currentVertCount() / 4;
     for (const Span& s : spans()) {
-        const Color32 c = ToColor32(s.color);
+        const Engine::Color32 c = ToColor32(s.color);
         for (size_t q = s.begin; q < s.end && int(q) < quads; ++q) {
             for (int k = 0; k < 4; ++k) {
                 UIVertex v;

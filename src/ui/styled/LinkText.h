@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Color.h"
 #include "engine/ui/EventHandler.h"
 #include "engine/ui/MeshEffect.h"
+#include "engine/util/Color.h"
 
 namespace HostFramework {
 
@@ -20,7 +20,7 @@ public:
     struct Span {
         size_t begin = 0, end = 0;  // characters (code points) [begin, end)
         std::string text;
-        Engine::UI::Color color;
+        Engine::Color color;
         size_t pattern = 0;
     };
 
@@ -28,7 +28,7 @@ public:
     ~LinkText() override;
 
     // Throws ArgumentError for a pattern that does not compile.
-    void AddRegex(const std::string& pattern, Engine::UI::Color color, Callback callback);
+    void AddRegex(const std::string& pattern, Engine::Color color, Callback callback);
     void RemoveAllRegex();
     // Matches again at the next rebuild of the text.
     void SetVerticesDirty();

@@ -7,7 +7,7 @@
 #include "engine/core/Types.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Utf8.h"
+#include "engine/util/Utf8.h"
 
 namespace HostFramework {
 
@@ -36,7 +36,7 @@ void TextSpacingPro::ModifyMesh(Engine::UI::VertexBuilder& vh) {
     const auto align = HorizontalAligmentType(column);
 
     vh.GetUIVertexStream(stream_);
-    Engine::UI::DecodeUtf8(text->text, chars_);
+    Engine::DecodeUtf8(text->text, chars_);
     // Lines at '\n'; every line but the last carries its '\n' quad.
     auto& lines = lines_;
     lines.clear();

@@ -5,7 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/ui/Widgets.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/text/LocalizationManager.h"
 #include "ui/text/UIMessage.h"
 

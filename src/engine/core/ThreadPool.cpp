@@ -1,4 +1,4 @@
-#include "engine/util/ThreadPool.h"
+#include "engine/core/ThreadPool.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "engine/ui/UiJson.h"
+#include "engine/util/VectorColorJson.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace Engine::UI {
+namespace Engine {
 
 namespace {
 
@@ -43,4 +43,4 @@ nlohmann::ordered_json WriteVec2(glm::vec2 v) { return {v.x, v.y}; }
 nlohmann::ordered_json WriteColor(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 nlohmann::ordered_json WriteColor32(const Color32& c) { return {c.r, c.g, c.b, c.a}; }
 
-}  // namespace Engine::UI
+}  // namespace Engine

@@ -1,11 +1,11 @@
 #pragma once
-// Colours of the user-interface toolkit: four floats nominally 0..1, and the 8-bit form that
-// vertices carry.
+// Colours of materials, gizmos and the user-interface toolkit: four floats nominally 0..1, and the
+// 8-bit form that vertices carry.
 #include <cstdint>
 
 #include <glm/vec4.hpp>
 
-namespace Engine::UI {
+namespace Engine {
 
 struct Color {
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
@@ -21,4 +21,4 @@ struct Color32 {
 Color32 ToColor32(const Color& c);
 Color ToColor(const Color32& c);
 
-}  // namespace Engine::UI
+}  // namespace Engine

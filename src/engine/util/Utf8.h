@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Engine::UI {
+namespace Engine {
 
 inline void DecodeUtf8(std::string_view s, std::vector<char32_t>& out) {
     out.clear();
@@ -47,4 +47,4 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-}  // namespace Engine::UI
+}  // namespace Engine

@@ -1,6 +1,7 @@
 #pragma once
 // A fixed set of worker threads for short pool work (inflating, hashing). Jobs that want a
-// thread of their own use std::thread instead.
+// thread of their own use std::thread instead. Each item runs inside the exception barrier, so a
+// throwing item is logged like any other callback and the worker goes on.
 #include <condition_variable>
 #include <deque>
 #include <functional>

@@ -2,7 +2,7 @@
 // A component that can tell its state for the UI dump (gameshell --dump-ui).
 #include <nlohmann/json.hpp>
 
-namespace Engine::UI {
+namespace Engine {
 
 class Describable {
 public:
@@ -11,4 +11,4 @@ public:
     virtual void Describe(nlohmann::ordered_json& out) const = 0;
 };
 
-}  // namespace Engine::UI
+}  // namespace Engine

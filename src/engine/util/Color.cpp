@@ -1,9 +1,9 @@
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace Engine::UI {
+namespace Engine {
 
 namespace {
 uint8_t Channel(float v) {
@@ -16,4 +16,4 @@ Color32 ToColor32(const Color& c) { return {Channel(c.r), Channel(c.g), Channel(
 
 Color ToColor(const Color32& c) { return {c.r / 255.f, c.g / 255.f, c.b / 255.f, c.a / 255.f}; }
 
-}  // namespace Engine::UI
+}  // namespace Engine

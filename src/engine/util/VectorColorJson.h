@@ -7,9 +7,9 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/ui/Color.h"
+#include "engine/util/Color.h"
 
-namespace Engine::UI {
+namespace Engine {
 
 glm::vec2 ReadVec2(const nlohmann::json& v);
 glm::vec3 ReadVec3(const nlohmann::json& v);
@@ -21,4 +21,4 @@ nlohmann::ordered_json WriteVec2(glm::vec2 v);
 nlohmann::ordered_json WriteColor(const Color& c);
 nlohmann::ordered_json WriteColor32(const Color32& c);
 
-}  // namespace Engine::UI
+}  // namespace Engine
