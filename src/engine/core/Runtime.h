@@ -124,7 +124,21 @@ private:
     void FinishRoutine(RoutineState& s);
     template <class Pred>
     void ResumeWhere(Pred pred);
+    // One hook of every started, active and enabled component, in creation order; components made
+    // meanwhile wait for the next frame.
+    void RunStartedHook(void (Component::*hook)());
+
+    // The phases of one frame, in the order Step runs them.
+    void AdvanceClock(double dt);
     void RunFixedSteps();
+    void RunPendingStarts();
+    // Messages to named objects, actions posted to the main thread, then the frame pumps.
+    void RunMainThreadWork();
+    void RunFramePumps();
+    // Routines waiting for the next frame, for seconds or for a condition.
+    void ResumeFrameRoutines(int64_t frame);
+    void AdvanceTweens(int64_t frame);
+    void ResumeEndOfFrameRoutines();
     void RunDeferredDestroy();
     void Compact();
 
