@@ -370,6 +370,11 @@ void Runtime::Shutdown() {
     for (auto& s : routines_) FinishRoutine(*s);
     routines_.clear();
     tweens_.Clear();
+    // The pumps go too, with what they hold (the operations in flight under this runtime). One that
+    // is running now is dropped after its loop.
+    if (pumping_ == 0) pumps_.clear();
+    else
+        for (auto& p : pumps_) p.first = 0;
     mainThreadQueue_->Clear();
     graveyard_.clear();
     components_.clear();

@@ -78,7 +78,8 @@ public:
     // Application quit: OnApplicationQuit of every component, then isQuitting.
     void Quit();
     void SetPaused(bool paused);
-    // Quit hooks (when not yet run), then destruction of every object.
+    // Quit hooks (when not yet run), then destruction of every object; the routines, tweens and frame
+    // pumps (and what they hold) end here too.
     void Shutdown();
 
     // Finds the first loaded object with this name (root or not, active or not).
