@@ -14,7 +14,6 @@
 #include "engine/core/Messages.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
-#include "engine/web/WebRequest.h"
 
 namespace Engine {
 
@@ -22,6 +21,8 @@ namespace {
 
 Runtime* g_current = nullptr;
 uint64_t g_generation = 0;
+// Set while static objects are made, before any frame runs.
+void (*g_networkPump)() = nullptr;
 
 }  // namespace
 
@@ -85,6 +86,8 @@ void Runtime::QueueStart(Component* c) {
 void Runtime::QueueDestroy(Object* obj) {
     if (obj) pendingDestroy_.emplace_back(obj);
 }
+
+void Runtime::SetNetworkPump(void (*pump)()) { g_networkPump = pump; }
 
 int Runtime::AddFramePump(std::function<void()> pump) {
     pumps_.emplace_back(nextPump_, std::move(pump));
@@ -239,7 +242,7 @@ void Runtime::RunPendingStarts() {
 void Runtime::RunMainThreadWork() {
     DeliverMessages();
     mainThreadQueue_->Drain(clock_.time);
-    Guard([] { WebRequest::PumpAll(); });
+    if (g_networkPump) Guard(g_networkPump);
     RunFramePumps();
 }
 

@@ -104,9 +104,12 @@ public:
     // thread; it outlives the runtime). Drained once a frame, after the messages to named objects.
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadQueue_; }
 
-    // Work run once a frame before the components' Update (web request pump and the like).
+    // Work run once a frame before the components' Update (the input module and the like).
     int AddFramePump(std::function<void()> pump);
     void RemoveFramePump(int id);
+    // The hand-over of the network's data to its requests, run each frame just ahead of the frame
+    // pumps. Process-wide, as the requests are; the web layer sets it from its own registration.
+    static void SetNetworkPump(void (*pump)());
 
     // Scheduler and bookkeeping used by components and objects.
     RoutineHandle StartRoutine(Component* host, std::coroutine_handle<> h, detail::PromiseBase* promise);
