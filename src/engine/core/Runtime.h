@@ -18,7 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
-#include "engine/media/Tween.h"
+#include "engine/core/Tweens.h"
 
 namespace Engine {
 
