@@ -136,7 +136,7 @@ private:
     void AdvanceClock(double dt);
     void RunFixedSteps();
     void RunPendingStarts();
-    // Messages to named objects, actions posted to the main thread, then the frame pumps.
+    // Messages to named objects, actions posted to the main thread, the network pump, the frame pumps.
     void RunMainThreadWork();
     void RunFramePumps();
     // Routines waiting for the next frame, for seconds or for a condition.
