@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "engine/media/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/RectTransform.h"
 #include "support/RuntimeFixture.h"
 

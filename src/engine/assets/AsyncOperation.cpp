@@ -1,48 +1,59 @@
 #include "engine/assets/AsyncOperation.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "engine/core/Runtime.h"
 
 namespace Engine {
 
-namespace {
-std::vector<std::shared_ptr<AsyncOperation>>& InFlight() {
-    static std::vector<std::shared_ptr<AsyncOperation>> ops;
-    return ops;
-}
-}  // namespace
+// The operations in flight under one runtime (or outside any), in the order they were started.
+struct AsyncOperation::InFlight {
+    std::vector<std::shared_ptr<AsyncOperation>> ops;
 
-void AsyncOperation::Start(std::shared_ptr<AsyncOperation> op) {
-    // The frame loop steps the operations once a frame, before the components' Update; hook into
-    // each new runtime the first time an operation starts under it.
-    static uint64_t pumpedGeneration = 0;
-    if (Runtime::Exists() && Runtime::Current().generation() != pumpedGeneration) {
-        pumpedGeneration = Runtime::Current().generation();
-        Runtime::Current().AddFramePump([] { StepAll(); });
+    void StepAll() {
+        const size_t count = ops.size();
+        for (size_t i = 0; i < count && i < ops.size(); ++i) {
+            // A step may start new operations (and grow the list), so hold this one by value.
+            std::shared_ptr<AsyncOperation> op = ops[i];
+            if (!op->done_) op->Step();
+        }
+        std::erase_if(ops, [](const std::shared_ptr<AsyncOperation>& op) { return op->done_; });
     }
-    InFlight().push_back(std::move(op));
+};
+
+AsyncOperation::InFlight* AsyncOperation::Current(bool make) {
+    // Started where no runtime runs: only a StepAll made there too steps them.
+    static InFlight outside;
+    if (!Runtime::Exists()) return &outside;
+    // Each runtime's list is held by the frame pump that steps it once a frame, so it ends with that
+    // runtime's pumps, at its Shutdown. Runtimes may nest: one list each.
+    static std::vector<std::pair<uint64_t, std::weak_ptr<InFlight>>> lists;
+    std::erase_if(lists, [](const auto& entry) { return entry.second.expired(); });
+    Runtime& rt = Runtime::Current();
+    for (auto& [generation, list] : lists)
+        if (generation == rt.generation()) return list.lock().get();
+    if (!make) return nullptr;
+    auto list = std::make_shared<InFlight>();
+    rt.AddFramePump([list] { list->StepAll(); });
+    lists.emplace_back(rt.generation(), list);
+    return list.get();
 }
+
+void AsyncOperation::Start(std::shared_ptr<AsyncOperation> op) { Current(true)->ops.push_back(std::move(op)); }
 
 void AsyncOperation::StepAll() {
-    auto& ops = InFlight();
-    const size_t count = ops.size();
-    for (size_t i = 0; i < count && i < ops.size(); ++i) {
-        // A step may start new operations (and grow the list), so hold this one by value.
-        std::shared_ptr<AsyncOperation> op = ops[i];
-        if (!op->done_) op->Step();
-    }
-    size_t out = 0;
-    for (size_t i = 0; i < ops.size(); ++i)
-        if (!ops[i]->done_) {
-            if (out != i) ops[out] = std::move(ops[i]);
-            ++out;
-        }
-    ops.resize(out);
+    if (InFlight* list = Current(false)) list->StepAll();
 }
 
-size_t AsyncOperation::InFlightCount() { return InFlight().size(); }
+size_t AsyncOperation::InFlightCount() {
+    const InFlight* list = Current(false);
+    return list ? list->ops.size() : 0;
+}
 
-void AsyncOperation::AbandonAll() { InFlight().clear(); }
+void AsyncOperation::AbandonAll() {
+    if (InFlight* list = Current(false)) list->ops.clear();
+}
 
 }  // namespace Engine

@@ -14,7 +14,6 @@
 #include "engine/core/Messages.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
-#include "engine/web/WebRequest.h"
 
 namespace Engine {
 
@@ -22,6 +21,8 @@ namespace {
 
 Runtime* g_current = nullptr;
 uint64_t g_generation = 0;
+// Set while static objects are made, before any frame runs.
+void (*g_networkPump)() = nullptr;
 
 }  // namespace
 
@@ -85,6 +86,8 @@ void Runtime::QueueStart(Component* c) {
 void Runtime::QueueDestroy(Object* obj) {
     if (obj) pendingDestroy_.emplace_back(obj);
 }
+
+void Runtime::SetNetworkPump(void (*pump)()) { g_networkPump = pump; }
 
 int Runtime::AddFramePump(std::function<void()> pump) {
     pumps_.emplace_back(nextPump_, std::move(pump));
@@ -181,6 +184,25 @@ void Runtime::ResumeWhere(Pred pred) {
     }
 }
 
+void Runtime::RunStartedHook(void (Component::*hook)()) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i].get();
+        if (c && c->started_ && c->isActiveAndEnabled()) Guard([&] { (c->*hook)(); });
+    }
+}
+
+void Runtime::AdvanceClock(double dt) {
+    // Not std::clamp: a maximum below zero would be undefined there. A NaN frame time counts as none.
+    dt = std::max(0.0, std::min(dt, clock_.maximumDeltaTime));
+    clock_.unscaledDeltaTime = dt;
+    clock_.deltaTime = dt * clock_.timeScale;
+    clock_.time += clock_.deltaTime;
+    clock_.unscaledTime += dt;
+    if (clock_.manual) clock_.realtimeSinceStartup += dt;
+    ++clock_.frameCount;
+}
+
 void Runtime::RunFixedSteps() {
     const double step = clock_.fixedDeltaTime;
     if (!(step > 0) || !std::isfinite(step)) return;  // no step length, no physics steps
@@ -193,13 +215,65 @@ void Runtime::RunFixedSteps() {
         }
         fixedAccumulator_ -= step;
         clock_.fixedTime += step;
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) Guard([&] { c->FixedUpdate(); });
-        }
+        RunStartedHook(&Component::FixedUpdate);
         ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::FixedStep; });
     }
+}
+
+void Runtime::RunPendingStarts() {
+    // Those still inactive wait in the list.
+    const size_t n = pendingStart_.size();
+    size_t keep = 0;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = pendingStart_[i].get();
+        if (!c || c->started_) continue;
+        if (c->isActiveAndEnabled()) {
+            c->started_ = true;
+            Guard([&] { c->Start(); });
+        } else {
+            pendingStart_[keep++] = pendingStart_[i];
+        }
+    }
+    // Entries appended by Start hooks follow the kept ones.
+    for (size_t i = n; i < pendingStart_.size(); ++i) pendingStart_[keep++] = pendingStart_[i];
+    pendingStart_.resize(keep);
+}
+
+void Runtime::RunMainThreadWork() {
+    DeliverMessages();
+    mainThreadQueue_->Drain(clock_.time);
+    if (g_networkPump) Guard(g_networkPump);
+    RunFramePumps();
+}
+
+void Runtime::RunFramePumps() {
+    // A pump may add one (the input module starts its own on first use); it runs in this loop too.
+    ++pumping_;
+    for (size_t i = 0; i < pumps_.size(); ++i) {
+        auto& entry = pumps_[i];
+        if (entry.first != 0) Guard([&] { entry.second(); });
+    }
+    if (--pumping_ == 0) std::erase_if(pumps_, [](auto& p) { return p.first == 0; });
+}
+
+void Runtime::ResumeFrameRoutines(int64_t frame) {
+    ResumeWhere([&](RoutineState& s) {
+        switch (s.wait) {
+            case WaitKind::NextFrame: return s.frame < frame;
+            case WaitKind::Seconds: return s.frame < frame && clock_.time >= s.until;
+            case WaitKind::RealSeconds: return s.frame < frame && clock_.realtimeSinceStartup >= s.until;
+            case WaitKind::Until: return !s.pred || s.pred();
+            default: return false;
+        }
+    });
+}
+
+void Runtime::AdvanceTweens(int64_t frame) {
+    Guard([&] { tweens_.Advance(clock_.deltaTime, frame); });
+}
+
+void Runtime::ResumeEndOfFrameRoutines() {
+    ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::EndOfFrame; });
 }
 
 void Runtime::RunDeferredDestroy() {
@@ -220,78 +294,18 @@ void Runtime::Compact() {
 
 void Runtime::Step(double dt) {
     if (shutDown_) return;
-    // Not std::clamp: a maximum below zero would be undefined there. A NaN frame time counts as none.
-    dt = std::max(0.0, std::min(dt, clock_.maximumDeltaTime));
-    clock_.unscaledDeltaTime = dt;
-    clock_.deltaTime = dt * clock_.timeScale;
-    clock_.time += clock_.deltaTime;
-    clock_.unscaledTime += dt;
-    if (clock_.manual) clock_.realtimeSinceStartup += dt;
-    ++clock_.frameCount;
-
+    AdvanceClock(dt);
     RunFixedSteps();
-
-    // Start of components that have not started yet (those still inactive wait in the list).
-    {
-        const size_t n = pendingStart_.size();
-        size_t keep = 0;
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = pendingStart_[i].get();
-            if (!c || c->started_) continue;
-            if (c->isActiveAndEnabled()) {
-                c->started_ = true;
-                Guard([&] { c->Start(); });
-            } else {
-                pendingStart_[keep++] = pendingStart_[i];
-            }
-        }
-        // Entries appended by Start hooks follow the kept ones.
-        for (size_t i = n; i < pendingStart_.size(); ++i) pendingStart_[keep++] = pendingStart_[i];
-        pendingStart_.resize(keep);
-    }
-
-    DeliverMessages();
-    mainThreadQueue_->Drain(clock_.time);
-    Guard([] { WebRequest::PumpAll(); });
-    // A pump may add one (the input module starts its own on first use); it runs in this loop too.
-    ++pumping_;
-    for (size_t i = 0; i < pumps_.size(); ++i) {
-        auto& entry = pumps_[i];
-        if (entry.first != 0) Guard([&] { entry.second(); });
-    }
-    if (--pumping_ == 0) std::erase_if(pumps_, [](auto& p) { return p.first == 0; });
-
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) Guard([&] { c->Update(); });
-        }
-    }
-
+    RunPendingStarts();
+    RunMainThreadWork();
+    RunStartedHook(&Component::Update);
     scenes_->AdvanceAsync();
+    // One frame number for the routines and the tweens, even if one of them steps a frame of its own.
     const int64_t frame = clock_.frameCount;
-    ResumeWhere([&](RoutineState& s) {
-        switch (s.wait) {
-            case WaitKind::NextFrame: return s.frame < frame;
-            case WaitKind::Seconds: return s.frame < frame && clock_.time >= s.until;
-            case WaitKind::RealSeconds: return s.frame < frame && clock_.realtimeSinceStartup >= s.until;
-            case WaitKind::Until: return !s.pred || s.pred();
-            default: return false;
-        }
-    });
-    Guard([&] { tweens_.Advance(clock_.deltaTime, frame); });
-
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i].get();
-            if (c && c->started_ && c->isActiveAndEnabled()) Guard([&] { c->LateUpdate(); });
-        }
-    }
-
-    ResumeWhere([](RoutineState& s) { return s.wait == WaitKind::EndOfFrame; });
-
+    ResumeFrameRoutines(frame);
+    AdvanceTweens(frame);
+    RunStartedHook(&Component::LateUpdate);
+    ResumeEndOfFrameRoutines();
     RunDeferredDestroy();
     Compact();
 }
@@ -359,6 +373,11 @@ void Runtime::Shutdown() {
     for (auto& s : routines_) FinishRoutine(*s);
     routines_.clear();
     tweens_.Clear();
+    // The pumps go too, with what they hold (the operations in flight under this runtime). One that
+    // is running now is dropped after its loop.
+    if (pumping_ == 0) pumps_.clear();
+    else
+        for (auto& p : pumps_) p.first = 0;
     mainThreadQueue_->Clear();
     graveyard_.clear();
     components_.clear();

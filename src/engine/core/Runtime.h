@@ -18,7 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
-#include "engine/media/Tween.h"
+#include "engine/core/Tweens.h"
 
 namespace Engine {
 
@@ -78,7 +78,8 @@ public:
     // Application quit: OnApplicationQuit of every component, then isQuitting.
     void Quit();
     void SetPaused(bool paused);
-    // Quit hooks (when not yet run), then destruction of every object.
+    // Quit hooks (when not yet run), then destruction of every object; the routines, tweens and frame
+    // pumps (and what they hold) end here too.
     void Shutdown();
 
     // Finds the first loaded object with this name (root or not, active or not).
@@ -103,9 +104,12 @@ public:
     // thread; it outlives the runtime). Drained once a frame, after the messages to named objects.
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadQueue_; }
 
-    // Work run once a frame before the components' Update (web request pump and the like).
+    // Work run once a frame before the components' Update (the input module and the like).
     int AddFramePump(std::function<void()> pump);
     void RemoveFramePump(int id);
+    // The hand-over of the network's data to its requests, run each frame just ahead of the frame
+    // pumps. Process-wide, as the requests are; the web layer sets it from its own registration.
+    static void SetNetworkPump(void (*pump)());
 
     // Scheduler and bookkeeping used by components and objects.
     RoutineHandle StartRoutine(Component* host, std::coroutine_handle<> h, detail::PromiseBase* promise);
@@ -124,7 +128,21 @@ private:
     void FinishRoutine(RoutineState& s);
     template <class Pred>
     void ResumeWhere(Pred pred);
+    // One hook of every started, active and enabled component, in creation order; components made
+    // meanwhile wait for the next frame.
+    void RunStartedHook(void (Component::*hook)());
+
+    // The phases of one frame, in the order Step runs them.
+    void AdvanceClock(double dt);
     void RunFixedSteps();
+    void RunPendingStarts();
+    // Messages to named objects, actions posted to the main thread, the network pump, the frame pumps.
+    void RunMainThreadWork();
+    void RunFramePumps();
+    // Routines waiting for the next frame, for seconds or for a condition.
+    void ResumeFrameRoutines(int64_t frame);
+    void AdvanceTweens(int64_t frame);
+    void ResumeEndOfFrameRoutines();
     void RunDeferredDestroy();
     void Compact();
 

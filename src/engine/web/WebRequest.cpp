@@ -9,6 +9,7 @@
 
 #include "engine/web/CurlCommon.h"
 #include "engine/core/Guard.h"
+#include "engine/core/Runtime.h"
 #include "engine/web/NetworkThread.h"
 #include "engine/web/WebTransfer.h"
 
@@ -302,5 +303,13 @@ float DownloadHandlerBuffer::GetProgress() const {
     if (expected_ == 0) return 0.0f;
     return std::min(1.0f, static_cast<float>(static_cast<double>(data_.size()) / static_cast<double>(expected_)));
 }
+
+namespace {
+// Every frame hands the requests what the network thread has for them, ahead of the frame pumps.
+const bool registered = [] {
+    Runtime::SetNetworkPump(&WebRequest::PumpAll);
+    return true;
+}();
+}  // namespace
 
 }  // namespace Engine

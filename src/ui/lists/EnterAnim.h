@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/media/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace Engine {
 class SceneObject;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/media/Tween.h"
+#include "engine/core/Tween.h"
 #include "ui/lists/EnterAnim.h"
 
 namespace HostFramework {

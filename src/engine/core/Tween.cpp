@@ -1,10 +1,8 @@
-#include "engine/media/Tween.h"
+#include "engine/core/Tween.h"
 
 #include <algorithm>
 
 #include "engine/core/Runtime.h"
-#include "engine/core/SceneObject.h"
-#include "engine/ui/RectTransform.h"
 
 namespace Engine {
 
@@ -33,23 +31,6 @@ std::shared_ptr<Tween> Tween::Float(float from, float to, float duration, std::f
     t->duration_ = std::max(0.f, duration);
     t->setter_ = std::move(setter);
     return t;
-}
-
-std::shared_ptr<Tween> Tween::LocalXFrom(SceneObject* obj, float by, float duration) {
-    if (!obj) throw NullReference("LocalXFrom: no object");
-    Ref<SceneObject> target(obj);
-    auto* rect = obj->GetComponent<UI::RectTransform>();
-    Ref<UI::RectTransform> rectRef(rect);
-    const float end = rect ? rect->anchoredPosition.x : obj->localPosition.x;
-    auto write = [target, rectRef, hasRect = rect != nullptr](float x) {
-        if (hasRect) {
-            if (auto* r = rectRef.get()) r->anchoredPosition.x = x;
-        } else if (auto* o = target.get()) {
-            o->localPosition.x = x;
-        }
-    };
-    write(end + by);
-    return Float(end + by, end, duration, std::move(write));
 }
 
 std::shared_ptr<Tween> Tween::Sequence() { return Make(Kind::Sequence); }
@@ -140,20 +121,6 @@ void Tween::Kill(bool complete) {
     killed_ = true;
     KillRunningChildren();
     if (onKill_) onKill_();
-}
-
-void Tweens::Add(std::shared_ptr<Tween> t) { playing_.push_back(std::move(t)); }
-
-void Tweens::Advance(double dt, int64_t frame) {
-    // Tweens added by callbacks wait for the next frame; the list only shrinks in place.
-    const size_t n = playing_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Tween* t = playing_[i].get();
-        if (t->nested() || t->createdFrame() >= frame) continue;
-        std::shared_ptr<Tween> keep = playing_[i];
-        keep->Step(dt);
-    }
-    std::erase_if(playing_, [](const std::shared_ptr<Tween>& t) { return t->nested() || !t->running(); });
 }
 
 }  // namespace Engine

@@ -26,7 +26,8 @@ public:
     // A playing tween of a float; `setter` receives every value from the first step on.
     static std::shared_ptr<Tween> Float(float from, float to, float duration, std::function<void(float)> setter);
     // A playing tween of the object's local x from (current x + by) to the current x; the object jumps
-    // to the start at once. A user-interface object moves its anchored x (the x its rectangle follows).
+    // to the start at once. A user-interface object moves its anchored x (the x its rectangle follows),
+    // so this one is defined with the UI toolkit.
     static std::shared_ptr<Tween> LocalXFrom(SceneObject* obj, float by, float duration);
     // A playing, empty sequence.
     static std::shared_ptr<Tween> Sequence();
@@ -80,19 +81,6 @@ private:
     bool nested_ = false;
     bool completed_ = false;
     bool killed_ = false;
-};
-
-// The playing top-level tweens of one runtime.
-class Tweens {
-public:
-    void Add(std::shared_ptr<Tween> t);
-    // One frame: every tween made before this frame moves by dt; ended ones leave the list.
-    void Advance(double dt, int64_t frame);
-    size_t playingCount() const { return playing_.size(); }
-    void Clear() { playing_.clear(); }
-
-private:
-    std::vector<std::shared_ptr<Tween>> playing_;
 };
 
 }  // namespace Engine
