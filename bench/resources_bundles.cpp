@@ -13,9 +13,9 @@
 
 #include "Paired.h"
 #include "app/AppConst.h"
-#include "engine/core/App.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AsyncOperation.h"
+#include "engine/core/App.h"
 #include "engine/core/Runtime.h"
 #include "resources/AssetManager.h"
 #include "resources/BundleManager.h"

@@ -20,12 +20,12 @@
 #include "Paired.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "support/TempDir.h"
+#include "support/UpdateServer.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
-#include "support/TempDir.h"
-#include "support/UpdateServer.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Base.h"
 #include "app/SqliteDatabase.h"
 #include "app/ThreadJob.h"
-#include "app/Base.h"
 #include "engine/core/Waitable.h"
 
 namespace HostFramework {

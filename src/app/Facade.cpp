@@ -1,9 +1,9 @@
 #include "app/Facade.h"
 
 #include "app/Controller.h"
+#include "app/ScriptValue.h"
 #include "engine/core/Component.h"
 #include "engine/core/Runtime.h"
-#include "app/ScriptValue.h"
 #include "lua/Lua.h"
 
 namespace HostFramework {

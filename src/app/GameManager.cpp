@@ -1,14 +1,14 @@
 #include "app/GameManager.h"
 
 #include "app/AppFacade.h"
+#include "app/Loom.h"
 #include "app/LuaManager.h"
 #include "app/LuaProc.h"
 #include "app/UtilCallMethod.h"
-#include "lua/Class.h"
-#include "app/Loom.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
+#include "lua/Class.h"
 
 namespace HostFramework {
 

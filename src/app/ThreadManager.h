@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/ThreadJob.h"
 #include "app/Base.h"
+#include "app/ThreadJob.h"
 
 namespace HostFramework {
 

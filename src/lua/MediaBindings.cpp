@@ -8,10 +8,10 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Material.h"
-#include "engine/scene/ParticleSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/scene/ParticleSystem.h"
 #include "lua/Class.h"
 #include "lua/ValueTypes.h"
 

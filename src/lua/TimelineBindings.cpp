@@ -1,7 +1,7 @@
 // Timelines, their director and the video player as the scripts see them.
+#include "engine/core/SceneObject.h"
 #include "engine/media/AnimationPlayableAsset.h"
 #include "engine/media/Director.h"
-#include "engine/core/SceneObject.h"
 #include "engine/media/Marker.h"
 #include "engine/media/PlayableAsset.h"
 #include "engine/media/PlayableBinding.h"

@@ -10,9 +10,9 @@
 #include <stdexcept>
 
 #include "app/Util.h"
-#include "engine/web/HttpClient.h"
 #include "engine/core/Log.h"
 #include "engine/util/Md5.h"
+#include "engine/web/HttpClient.h"
 #include "lua/Lua.h"
 #include "network/CommandConst.h"
 #include "network/ThreadEventType.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/web/HttpClient.h"
 #include "engine/core/Log.h"
+#include "engine/web/HttpClient.h"
 #include "lua/Lua.h"
 #include "network/CommandConst.h"
 #include "network/ThreadEventType.h"

@@ -10,11 +10,11 @@
 #include "app/EncryptUtil.h"
 #include "app/HostLuaShared.h"
 #include "app/Util.h"
-#include "platform/PlatformUtils.h"
 #include "engine/core/App.h"
+#include "lua/Lua.h"
 #include "network/Command.h"
 #include "network/CommandManager.h"
-#include "lua/Lua.h"
+#include "platform/PlatformUtils.h"
 
 namespace HostFramework {
 

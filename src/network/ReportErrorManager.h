@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/Base.h"
-#include "engine/core/Log.h"
 #include "app/CommandUrl.h"
+#include "engine/core/Log.h"
 
 namespace HostFramework {
 

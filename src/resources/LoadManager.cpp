@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Util.h"
-#include "engine/core/App.h"
 #include "engine/assets/AssetBundle.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/util/WholeFile.h"
 #include "lua/Class.h"

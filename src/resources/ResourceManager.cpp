@@ -4,15 +4,15 @@
 #include <unicode/locid.h>
 
 #include "app/AppConst.h"
-#include "engine/core/App.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Template.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
 #include "resources/AssetManager.h"
-#include "resources/LoadManager.h"
 #include "resources/BundleManager.h"
+#include "resources/LoadManager.h"
 #include "resources/ResourceView.h"
 #include "resources/SceneLoadManger.h"
 

@@ -13,16 +13,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/core/Guard.h"
-#include "engine/core/App.h"
-#include "engine/core/Log.h"
-#include "engine/util/Md5.h"
 #include "app/AppFacade.h"
+#include "app/ArchiveExtractor.h"
 #include "app/Loom.h"
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
+#include "engine/core/App.h"
+#include "engine/core/Guard.h"
+#include "engine/core/Log.h"
+#include "engine/util/Md5.h"
 #include "lua/Lua.h"
-#include "app/ArchiveExtractor.h"
 
 namespace HostFramework {
 

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <memory>
 
+#include "app/ScriptValue.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/util/Md5.h"
 #include "engine/util/SafeFile.h"
 #include "engine/util/TextCompare.h"
-#include "engine/core/Runtime.h"
 #include "engine/web/WebDownloadHandler.h"
 #include "engine/web/WebRequest.h"
-#include "app/ScriptValue.h"
 #include "lua/JsonTable.h"
 #include "lua/Lua.h"
 #include "resources/LoadManager.h"

@@ -14,8 +14,8 @@
 #include "app/ProcInit.h"
 #include "app/ProcRestartHost.h"
 #include "app/ThreadManager.h"
-#include "lua/Lua.h"
 #include "engine/core/Log.h"
+#include "lua/Lua.h"
 #include "network/CommandManager.h"
 #include "network/NetworkManager.h"
 #include "network/ReportErrorManager.h"
@@ -31,11 +31,11 @@
 #include "platform/TrackConst.h"
 #include "resources/LoadManager.h"
 #include "resources/ResourceManager.h"
+#include "ui/media/SoundManager.h"
+#include "ui/text/LocalizationManager.h"
 #include "update/ProcUpdateClient.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
-#include "ui/text/LocalizationManager.h"
-#include "ui/media/SoundManager.h"
 
 namespace HostFramework {
 

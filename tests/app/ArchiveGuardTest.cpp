@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "support/TempDir.h"
 #include "app/ArchiveGuard.h"
+#include "support/TempDir.h"
 
 using HostFramework::ArchiveGuard;
 using testing::ElementsAre;

@@ -9,8 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "support/TempDir.h"
 #include "support/PollUntil.h"
+#include "support/TempDir.h"
 
 using namespace HostFramework;
 using namespace std::chrono_literals;

@@ -8,8 +8,8 @@
 #include "app/StartScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "support/TempDir.h"
 #include "engine/core/SceneObject.h"
+#include "support/TempDir.h"
 
 using namespace HostFramework;
 

@@ -9,11 +9,11 @@
 #include "app/AppFacade.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
-#include "resources/ResourceManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "lua/Lua.h"
+#include "resources/ResourceManager.h"
 #include "support/TempDir.h"
 
 namespace LuaHostTest {

@@ -1,7 +1,7 @@
 // The script host: start, files, function calls, the frame driver, waits and closing.
 #include "LuaHostFixture.h"
-#include "app/LuaFrameDriver.h"
 #include "app/EventManager.h"
+#include "app/LuaFrameDriver.h"
 #include "app/UtilCallMethod.h"
 
 #include <thread>

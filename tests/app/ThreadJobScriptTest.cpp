@@ -5,12 +5,12 @@
 #include <chrono>
 
 #include "app/AppFacade.h"
-#include "engine/core/Log.h"
 #include "app/DatabaseManager.h"
 #include "app/ThreadManager.h"
+#include "engine/core/Log.h"
+#include "support/PollUntil.h"
 #include "support/ScriptHost.h"
 #include "support/TempDir.h"
-#include "support/PollUntil.h"
 
 using namespace HostFramework;
 using namespace std::chrono_literals;

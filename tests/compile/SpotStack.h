@@ -1,7 +1,7 @@
 #pragma once
 // The conversion of the checks' value type, in a header of its own as a real value type's is.
-#include "lua/Stack.h"
 #include "BindingChoiceTypes.h"
+#include "lua/Stack.h"
 
 template <>
 struct Lua::Stack<Checks::Spot> {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
-#include "support/Process.h"
 #include "support/PollUntil.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/UpdateServer.h"
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/AssetBundle.h"
-#include "engine/assets/TextAsset.h"
 #include "engine/BundleTestSupport.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/assets/EngineSettings.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Log.h"
 
 using namespace Engine;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/BundleTestSupport.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
-#include "engine/BundleTestSupport.h"
 
 using namespace Engine;
 using BundleTest::kExt;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 

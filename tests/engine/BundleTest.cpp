@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/BundleTestSupport.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/assets/AudioClip.h"
@@ -10,9 +11,8 @@
 #include "engine/assets/Texture.h"
 #include "engine/assets/VideoClip.h"
 #include "engine/core/Log.h"
-#include "engine/render/Material.h"
 #include "engine/media/TimelineAsset.h"
-#include "engine/BundleTestSupport.h"
+#include "engine/render/Material.h"
 
 using namespace Engine;
 using BundleTest::kExt;

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/AnimationPlayableAsset.h"
-#include "engine/media/Animator.h"
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetMakers.h"
-#include "engine/media/Director.h"
-#include "engine/media/SignalEmitter.h"
-#include "engine/media/TimelineKinds.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/media/AnimationPlayableAsset.h"
+#include "engine/media/Animator.h"
+#include "engine/media/Director.h"
+#include "engine/media/SignalEmitter.h"
+#include "engine/media/TimelineKinds.h"
 #include "engine/media/TransformTweenClip.h"
 
 using namespace Engine;

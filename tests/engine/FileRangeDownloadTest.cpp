@@ -1,8 +1,8 @@
 // The response length of a resumable file download, as every file download reads it.
 #include <gtest/gtest.h>
 
-#include "engine/web/FileRangeDownload.h"
 #include "engine/core/Log.h"
+#include "engine/web/FileRangeDownload.h"
 
 TEST(FileRangeDownload, ContentLengthComesFromTheHeaderElseFromTheTransfer) {
     struct Case {

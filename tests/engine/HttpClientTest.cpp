@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "WebRequestServer.h"
+#include "engine/core/Object.h"
 #include "engine/web/HttpClient.h"
 #include "engine/web/LoopbackHook.h"
-#include "engine/core/Object.h"
 #include "engine/web/WebRequest.h"
 
 using Engine::HttpClient;

@@ -7,10 +7,10 @@
 
 #include "engine/assets/AssetKinds.h"
 #include "engine/assets/AssetMakers.h"
-#include "engine/assets/VideoClip.h"
-#include "engine/util/BigEndian.h"
-#include "engine/core/Log.h"
 #include "engine/assets/Mp4Header.h"
+#include "engine/assets/VideoClip.h"
+#include "engine/core/Log.h"
+#include "engine/util/BigEndian.h"
 
 using namespace Engine;
 

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "support/TempDir.h"
-#include "engine/core/App.h"
 #include "engine/assets/BuiltinResources.h"
 #include "engine/assets/PngSize.h"
+#include "engine/core/App.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RightToLeft.h"
 #include "engine/ui/Text.h"
+#include "support/TempDir.h"
 
 using namespace Engine;
 using namespace Engine::UI;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "LuaTestSupport.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
-#include "LuaTestSupport.h"
 
 namespace {
 

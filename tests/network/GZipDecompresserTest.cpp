@@ -15,9 +15,9 @@
 #include "network/GZipDecompresser.h"
 #include "network/NetSettings.h"
 #include "network/TcpTestPeer.h"
-#include "support/ScriptHost.h"
 #include "support/Gzip.h"
 #include "support/PollUntil.h"
+#include "support/ScriptHost.h"
 
 using HostFramework::GZipDecompresser;
 using HostFramework::ThreadJob;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/util/BigEndian.h"
 #include "engine/core/Log.h"
+#include "engine/util/BigEndian.h"
 #include "network/AbstractThreadEvent.h"
 #include "network/BaseRequest.h"
 #include "network/BaseResponse.h"

@@ -14,8 +14,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/web/WebRequest.h"
-#include "support/TempDir.h"
 #include "support/PollUntil.h"
+#include "support/TempDir.h"
 
 namespace NetTest {
 

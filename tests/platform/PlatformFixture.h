@@ -7,13 +7,13 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "engine/core/Messages.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "platform/PlatformUtils.h"
 #include "platform/SdkHost.h"
 #include "platform/SignInManager.h"
 #include "sdk/Services.h"
-#include "engine/core/Messages.h"
 #include "support/TempDir.h"
 
 class PlatformFixture : public ::testing::Test {

@@ -2,8 +2,8 @@
 // file lookup.
 #include <gtest/gtest.h>
 
-#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "resources/AndroidAssets.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/App.h"
-#include "engine/assets/AssetBundle.h"
 #include "engine/BundleTestSupport.h"
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"

@@ -1,10 +1,10 @@
 // What the scripts reach of the resource layer, including a script coroutine that waits on a load.
 #include "resources/ResourceFixture.h"
 
-#include "engine/core/Component.h"
-#include "engine/core/Routine.h"
 #include "engine/assets/Sprite.h"
 #include "engine/assets/TextAsset.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 #include "lua/Lua.h"
 
 using namespace ResourceTest;

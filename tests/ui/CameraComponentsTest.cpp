@@ -8,15 +8,15 @@
 
 #include "app/AppFacade.h"
 #include "app/LuaManager.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/CameraRig.h"
-#include "engine/render/Gizmos.h"
 #include "engine/core/Log.h"
-#include "engine/render/Overlay.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Types.h"
+#include "engine/render/Gizmos.h"
+#include "engine/render/Overlay.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraRig.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "lua/Lua.h"
@@ -25,10 +25,10 @@
 #include "ui/camera/CameraModeChange.h"
 #include "ui/camera/GizmosHelper.h"
 #include "ui/camera/LookAtCamera.h"
-#include "ui/debug/ShowFPS.h"
-#include "ui/debug/ShowLuaMem.h"
 #include "ui/camera/UIFollow3DGo.h"
 #include "ui/camera/UnDestroy.h"
+#include "ui/debug/ShowFPS.h"
+#include "ui/debug/ShowLuaMem.h"
 
 namespace {
 

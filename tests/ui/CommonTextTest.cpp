@@ -6,9 +6,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiDump.h"
 #include "support/DumpLookup.h"
+#include "ui/StyleFixture.h"
 #include "ui/styled/CommonText.h"
 #include "ui/styled/CustomGradient.h"
-#include "ui/StyleFixture.h"
 
 namespace StyleTest {
 namespace {

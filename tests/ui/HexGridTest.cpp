@@ -4,20 +4,20 @@
 #include <set>
 #include <utility>
 
-#include "engine/scene/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/scene/TileGrid.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/TileGrid.h"
 #include "engine/ui/InputModule.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
 #include "support/ScriptHost.h"
+#include "ui/camera/UIFollow3DGo.h"
 #include "ui/input/Algorithm.h"
 #include "ui/input/BezierUtils.h"
 #include "ui/input/GridEventHandler.h"
-#include "ui/camera/UIFollow3DGo.h"
 
 namespace {
 

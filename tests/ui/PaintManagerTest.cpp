@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
-#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/render/Graphics.h"
 #include "lua/Lua.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"

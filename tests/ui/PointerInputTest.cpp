@@ -2,12 +2,12 @@
 // at which frame.
 #include <gtest/gtest.h>
 
-#include "engine/media/Animator.h"
-#include "engine/scene/Collider.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/media/Animator.h"
+#include "engine/scene/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

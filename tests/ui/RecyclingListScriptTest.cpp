@@ -5,13 +5,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ListTree.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
 #include "engine/ui/Canvas.h"
 #include "lua/Lua.h"
-#include "ListTree.h"
 #include "support/RuntimeFixture.h"
 #include "support/ScriptHost.h"
 #include "ui/lists/ListCellSource.h"

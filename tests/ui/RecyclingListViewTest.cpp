@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ListTree.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -17,7 +18,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/UiDump.h"
-#include "ListTree.h"
 #include "support/DumpLookup.h"
 #include "support/RuntimeFixture.h"
 #include "ui/lists/EnterAnimDefault.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/scene/ParticleSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ParticleSystem.h"
 #include "support/RuntimeFixture.h"
 #include "ui/camera/ParticleSystemCtrl.h"
 #include "ui/camera/UVAnimator.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/AppFacade.h"
-#include "engine/core/App.h"
-#include "engine/assets/AssetBundleManifest.h"
 #include "engine/BundleTestSupport.h"
+#include "engine/assets/AssetBundleManifest.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"

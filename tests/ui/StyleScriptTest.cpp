@@ -5,8 +5,8 @@
 #include "engine/ui/Text.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"
-#include "ui/styled/CommonText.h"
 #include "ui/StyleFixture.h"
+#include "ui/styled/CommonText.h"
 
 namespace StyleTest {
 namespace {

@@ -15,24 +15,25 @@
 #include <thread>
 #include <vector>
 
+#include "ZipFixture.h"
 #include "app/AppFacade.h"
 #include "app/EventManager.h"
 #include "app/GameManager.h"
 #include "app/LuaManager.h"
 #include "app/ThreadManager.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Text.h"
-#include "network/TcpManager.h"
 #include "engine/assets/AssetBundleManifest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
-#include "engine/web/WebRequest.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "engine/web/WebRequest.h"
+#include "network/TcpManager.h"
 #include "resources/ResourceManager.h"
+#include "support/PollUntil.h"
 #include "support/RuntimeFixture.h"
 #include "support/TempDir.h"
-#include "support/PollUntil.h"
 #include "support/UpdateServer.h"
 #include "update/ConfirmBox.h"
 #include "update/LanguageModel.h"
@@ -42,7 +43,6 @@
 #include "update/UpdateServices.h"
 #include "update/VersionInfo.h"
 #include "update/VersionManager.h"
-#include "ZipFixture.h"
 
 namespace BootTest {
 

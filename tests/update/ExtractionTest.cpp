@@ -15,8 +15,8 @@
 #include <streambuf>
 
 #include "app/AppFacade.h"
-#include "app/ArchiveExtractor.h"
 #include "app/AppSettings.h"
+#include "app/ArchiveExtractor.h"
 #include "app/ThreadJob.h"
 #include "app/ThreadManager.h"
 #include "engine/core/App.h"

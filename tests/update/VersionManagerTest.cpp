@@ -10,16 +10,16 @@
 #include <mutex>
 #include <thread>
 
+#include "app/AppConst.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/web/WebRequest.h"
 #include "support/HttpServer.h"
-#include "support/TempDir.h"
 #include "support/PollUntil.h"
+#include "support/TempDir.h"
 #include "support/UpdateServer.h"
-#include "app/AppConst.h"
 #include "update/MD5Helper.h"
 #include "update/UpdateServices.h"
 #include "update/UpdateSettings.h"

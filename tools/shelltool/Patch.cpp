@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "shelltool/Command.h"
 #include "engine/util/Md5.h"
+#include "shelltool/Command.h"
 
 namespace {
 

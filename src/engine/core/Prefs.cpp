@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "engine/core/Log.h"
-#include "engine/util/NumberText.h"
 #include "engine/core/Object.h"
+#include "engine/util/NumberText.h"
 
 namespace Engine {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/util/NumberText.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Types.h"
+#include "engine/util/NumberText.h"
 
 namespace Engine {
 

@@ -2,8 +2,8 @@
 // A video player as far as timelines and scripts drive it: a clip, a play position advancing on the
 // unscaled clock while playing, and the play, pause and seek commands, each logged at info
 // ("video: play intro", "video: seek intro 1.25", "video: pause intro"). No frames are decoded.
-#include "engine/assets/VideoClip.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/VideoClip.h"
 #include "engine/core/Component.h"
 
 namespace Engine {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/CommandBuffer.h"
 #include "engine/core/Log.h"
+#include "engine/render/CommandBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTexture.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/util/NumberText.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Types.h"
+#include "engine/util/NumberText.h"
 
 namespace Engine {
 

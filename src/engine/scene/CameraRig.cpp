@@ -1,7 +1,7 @@
 #include "engine/scene/CameraRig.h"
 
-#include "engine/util/NumberText.h"
 #include "engine/core/Types.h"
+#include "engine/util/NumberText.h"
 
 namespace Engine {
 

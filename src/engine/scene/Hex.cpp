@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/util/NumberText.h"
 #include "engine/core/Object.h"
+#include "engine/util/NumberText.h"
 
 namespace Engine {
 

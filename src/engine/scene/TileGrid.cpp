@@ -3,10 +3,10 @@
 #include <cmath>
 #include <glm/mat4x4.hpp>
 
-#include "engine/scene/Hex.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Hex.h"
 #include "engine/util/VectorColorJson.h"
 
 namespace Engine {

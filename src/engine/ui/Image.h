@@ -1,7 +1,7 @@
 #pragma once
 // A graphic that shows a sprite over its rectangle.
-#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine::UI {

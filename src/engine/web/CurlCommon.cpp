@@ -3,8 +3,8 @@
 #include <cctype>
 #include <mutex>
 
-#include "engine/web/LoopbackHook.h"
 #include "engine/core/Object.h"
+#include "engine/web/LoopbackHook.h"
 #include "engine/web/WebRequest.h"
 
 namespace Engine {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/web/CurlCommon.h"
 #include "engine/core/Guard.h"
 #include "engine/core/Runtime.h"
+#include "engine/web/CurlCommon.h"
 #include "engine/web/NetworkThread.h"
 #include "engine/web/WebTransfer.h"
 

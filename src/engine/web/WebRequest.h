@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/web/LoopbackHook.h"
 #include "engine/core/Object.h"
 #include "engine/core/Waitable.h"
+#include "engine/web/LoopbackHook.h"
 #include "engine/web/WebDownloadHandler.h"
 
 namespace Engine {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/web/CurlCommon.h"
 #include "engine/util/RingQueue.h"
+#include "engine/web/CurlCommon.h"
 
 namespace Engine {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/App.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/CameraRig.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraRig.h"
 
 namespace HostFramework {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Makes the camera on its object render a depth texture whenever the component is enabled.
-#include "engine/scene/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/scene/Camera.h"
 
 namespace HostFramework {
 

@@ -1,8 +1,8 @@
 #include "ui/camera/GizmosHelper.h"
 
-#include "engine/render/Gizmos.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/render/Gizmos.h"
 #include "lua/Class.h"
 
 namespace HostFramework {

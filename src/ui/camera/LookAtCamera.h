@@ -3,8 +3,8 @@
 // also steps forwardDistance towards the camera.
 #include <cstdint>
 
-#include "engine/scene/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/scene/Camera.h"
 
 namespace HostFramework {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/Camera.h"
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TransformJob.h"
+#include "engine/scene/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace HostFramework {

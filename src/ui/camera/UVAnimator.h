@@ -3,8 +3,8 @@
 // curve's last key.
 #include <glm/vec2.hpp>
 
-#include "engine/media/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/media/AnimationCurve.h"
 #include "engine/render/Renderer.h"
 
 namespace HostFramework {

@@ -6,8 +6,8 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
-#include "engine/render/Overlay.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Overlay.h"
 
 namespace HostFramework {
 

@@ -2,9 +2,9 @@
 
 #include "engine/ui/RectTransform.h"
 #include "ui/icons/BaseIcon.h"
-#include "ui/styled/CommonText.h"
 #include "ui/icons/IconScaleContainer.h"
 #include "ui/icons/IconUnscaleContainer.h"
+#include "ui/styled/CommonText.h"
 
 namespace HostFramework {
 

@@ -6,10 +6,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/media/Animator.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/media/Animator.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputModule.h"
 #include "lua/Lua.h"

@@ -5,8 +5,8 @@
 #include <glm/vec3.hpp>
 #include <string>
 
-#include "engine/scene/Camera.h"
 #include "engine/core/Component.h"
+#include "engine/scene/Camera.h"
 
 namespace HostFramework {
 

@@ -4,8 +4,8 @@
 // filled ("ScrollCellIndex" with the index), and filled by the list's script callback.
 #include <vector>
 
-#include "engine/assets/Template.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Object.h"
 #include "engine/ui/RecyclingList.h"
 

@@ -3,8 +3,8 @@
 // cell and the item index).
 #include <memory>
 
-#include "engine/assets/Template.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/Template.h"
 #include "ui/lists/RecyclingListView.h"
 
 namespace HostFramework {

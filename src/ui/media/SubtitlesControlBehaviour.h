@@ -3,8 +3,8 @@
 // the clip ends the image keeps the last sprite.
 #include <string>
 
-#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/Sprite.h"
 #include "engine/media/Playable.h"
 #include "engine/media/PlayableBehaviour.h"
 #include "ui/media/Subtitles.h"

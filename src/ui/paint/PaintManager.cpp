@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/render/Graphics.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
+#include "engine/render/Graphics.h"
 #include "engine/util/VectorColorJson.h"
 #include "lua/Lua.h"
 #include "lua/ValueTypes.h"

@@ -9,8 +9,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/CommandBuffer.h"
 #include "engine/core/Component.h"
+#include "engine/render/CommandBuffer.h"
 #include "engine/render/GraphicsBuffer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"

@@ -1,8 +1,8 @@
 #include "ui/paint/Paintable.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/render/Shader.h"
 #include "engine/core/Types.h"
+#include "engine/render/Shader.h"
 #include "lua/Lua.h"
 #include "ui/paint/PaintManager.h"
 

@@ -6,8 +6,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/assets/Sprite.h"
 #include "engine/assets/AssetLink.h"
+#include "engine/assets/Sprite.h"
 #include "engine/ui/Font.h"
 #include "engine/util/Color.h"
 #include "lua/HostClass.h"

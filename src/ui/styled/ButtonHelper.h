@@ -2,10 +2,10 @@
 // The common part of the four button helpers: fitted on their first frame; background, caption and
 // resource amount each styled by their own component, fitted unforced.
 #include "engine/core/SceneObject.h"
+#include "ui/style/StyledComponent.h"
 #include "ui/styled/BtnBgSelector.h"
 #include "ui/styled/CommonText.h"
 #include "ui/styled/ResText.h"
-#include "ui/style/StyledComponent.h"
 
 namespace HostFramework {
 

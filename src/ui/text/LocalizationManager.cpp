@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Util.h"
-#include "engine/core/App.h"
 #include "engine/assets/BuiltinResources.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Types.h"
-#include "engine/util/WholeFile.h"
 #include "engine/ui/RightToLeft.h"
 #include "engine/ui/Text.h"
+#include "engine/util/WholeFile.h"
 #include "resources/ResourceUtils.h"
 
 namespace HostFramework {
